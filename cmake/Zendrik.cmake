@@ -1,0 +1,72 @@
+# Build rules shared by every component.
+
+set(ZENDRIK_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+
+if(ZENDRIK_SANITIZER STREQUAL "asan")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ZENDRIK_SANITIZER STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT ZENDRIK_SANITIZER STREQUAL "")
+  message(FATAL_ERROR "ZENDRIK_SANITIZER must be empty, asan or tsan")
+endif()
+
+# Libraries and programs land side by side so that $ORIGIN finds every platform library.
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+
+# The ThreadSanitizer tree builds only the tests labelled "tsan" (threaded code paths).
+if(NOT TARGET tsan_tests)
+  add_custom_target(tsan_tests)
+endif()
+
+function(zendrik_warnings target)
+  target_compile_options(${target} PRIVATE ${ZENDRIK_WARNINGS})
+endfunction()
+
+# A process-wide platform library (one copy per process): shared, own $ORIGIN RUNPATH,
+# no undefined symbols.
+function(zendrik_platform_library name)
+  add_library(${name} SHARED ${ARGN})
+  zendrik_warnings(${name})
+  set_target_properties(${name} PROPERTIES
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN"
+    CXX_VISIBILITY_PRESET default)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zendrik)
+endfunction()
+
+# A GoogleTest program registered with CTest as one test. LABELS go to ctest -L.
+#   zendrik_test(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+function(zendrik_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  zendrik_warnings(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zendrik_test_support GTest::gtest GTest::gmock Threads::Threads)
+  set_target_properties(${T_NAME} PROPERTIES BUILD_RPATH "${PROJECT_BINARY_DIR}/lib")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  if("tsan" IN_LIST T_LABELS)
+    add_dependencies(tsan_tests ${T_NAME})
+  endif()
+endfunction()
+
+# A Google Benchmark program; CI runs it briefly as a smoke test (label "bench").
+function(zendrik_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZENDRIK_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  zendrik_warnings(${B_NAME})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} zendrik_test_support benchmark::benchmark Threads::Threads)
+  set_target_properties(${B_NAME} PROPERTIES BUILD_RPATH "${PROJECT_BINARY_DIR}/lib")
+  add_test(NAME ${B_NAME} COMMAND ${B_NAME} --benchmark_min_time=0.01)
+  set_tests_properties(${B_NAME} PROPERTIES TIMEOUT 300 LABELS "bench")
+endfunction()

@@ -1,0 +1,199 @@
+#include "test_support.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/zendrik-test-XXXXXX";
+    std::vector<char> buffer(templ.begin(), templ.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = buffer.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+void TempDir::write(const std::string& relative, const std::string& bytes) const
+{
+    fs::path target = fs::path(m_path) / relative;
+    fs::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + target.string());
+}
+
+void TempDir::mkdir(const std::string& relative) const
+{
+    fs::create_directories(fs::path(m_path) / relative);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value)
+    : m_name(name)
+{
+    if (const char* old = std::getenv(name))
+        m_old = old;
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_old)
+        setenv(m_name.c_str(), m_old->c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
+ConfigHome::ConfigHome()
+    : m_env("XDG_CONFIG_HOME", m_dir.path())
+{
+}
+
+std::string ConfigHome::zendrikDir() const
+{
+    std::string dir = m_dir.path() + "/zendrik";
+    fs::create_directories(dir);
+    return dir;
+}
+
+static void makeRaw(int fd)
+{
+    termios tio {};
+    if (tcgetattr(fd, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(fd, TCSANOW, &tio);
+    }
+}
+
+PtyPair::PtyPair()
+{
+    int device = -1;
+    char name[256] = {};
+    if (openpty(&m_controller, &device, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    makeRaw(m_controller);
+    makeRaw(device);
+    fcntl(m_controller, F_SETFD, FD_CLOEXEC);
+    fcntl(device, F_SETFD, FD_CLOEXEC);
+    m_keepOpen = device;
+    m_devicePath = name;
+}
+
+PtyPair::~PtyPair()
+{
+    if (m_keepOpen >= 0)
+        close(m_keepOpen);
+    if (m_controller >= 0)
+        close(m_controller);
+}
+
+void PtyPair::send(const std::string& bytes) const
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(m_controller, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            throw std::runtime_error("write to pty failed");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string PtyPair::receive(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::string result;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (result.size() < count) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p { m_controller, POLLIN, 0 };
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        char buffer[4096];
+        ssize_t n = ::read(m_controller, buffer, std::min(sizeof buffer, count - result.size()));
+        if (n <= 0)
+            break;
+        result.append(buffer, static_cast<std::size_t>(n));
+    }
+    return result;
+}
+
+std::string PtyPair::drain(std::chrono::milliseconds quiet) const
+{
+    std::string result;
+    for (;;) {
+        pollfd p { m_controller, POLLIN, 0 };
+        if (poll(&p, 1, static_cast<int>(quiet.count())) <= 0)
+            return result;
+        char buffer[4096];
+        ssize_t n = ::read(m_controller, buffer, sizeof buffer);
+        if (n <= 0)
+            return result;
+        result.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool waitForQueued(const std::string& devicePath, int count, std::chrono::milliseconds timeout)
+{
+    int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool reached = false;
+    for (;;) {
+        int queued = 0;
+        if (ioctl(fd, FIONREAD, &queued) == 0 && queued >= count) {
+            reached = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        usleep(1000);
+    }
+    close(fd);
+    return reached;
+}
+
+int openDescriptorCount()
+{
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(dir);
+    return count - 1;  // the descriptor of the listing itself
+}
+
+}  // namespace testsupport
