@@ -1,0 +1,156 @@
+// platform/base: handles and last-error codes, events, ANSI/OEM code pages, private INI
+// profiles over the atomic store, Windows-style paths, text-mode streams, child processes.
+//
+// Error contract: functions at the Win32 surface return BOOL (or a handle, a count) and set
+// the calling thread's last-error code on failure; nothing throws.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// ---------------------------------------------------------------------------------------------
+// Last-error codes (Windows numbering). FormatMessageA has an English text for each.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_BAD_FORMAT = 11;
+constexpr DWORD ERROR_INVALID_DATA = 13;
+constexpr DWORD ERROR_OUTOFMEMORY = 14;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_NOT_READY = 21;
+constexpr DWORD ERROR_BAD_COMMAND = 22;
+constexpr DWORD ERROR_WRITE_FAULT = 29;
+constexpr DWORD ERROR_READ_FAULT = 30;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
+constexpr DWORD ERROR_HANDLE_EOF = 38;
+constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_BROKEN_PIPE = 109;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_SEM_TIMEOUT = 121;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr DWORD ERROR_BUSY = 170;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_OPERATION_ABORTED = 995;
+constexpr DWORD ERROR_IO_INCOMPLETE = 996;
+constexpr DWORD ERROR_IO_PENDING = 997;
+constexpr DWORD ERROR_NOACCESS = 998;
+constexpr DWORD ERROR_CANTOPEN = 1011;
+constexpr DWORD ERROR_CANTREAD = 1012;
+constexpr DWORD ERROR_CANTWRITE = 1013;
+constexpr DWORD ERROR_COUNTER_TIMEOUT = 1121;
+constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
+constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+constexpr DWORD ERROR_TIMEOUT = 1460;
+
+extern "C" {
+DWORD GetLastError();
+void SetLastError(DWORD code);
+}
+
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+
+// The English text of a last-error code, ending with CR LF as the platform's texts do; 0 and
+// ERROR_MR_MID_NOT_FOUND (317) in the last error when the code has no text.
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
+                     LPSTR buffer, DWORD size, void* arguments);
+
+// ---------------------------------------------------------------------------------------------
+// Handles. A HANDLE names a kernel object owned by the handle table; CloseHandle deletes it.
+BOOL CloseHandle(HANDLE handle);
+
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
+struct SECURITY_ATTRIBUTES;
+
+// Events (eventfd-backed, so they are pollable descriptors and can be counted).
+HANDLE CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+void Sleep(DWORD milliseconds);
+DWORD GetTickCount();
+
+namespace zendrik::base {
+
+// Base of every object a HANDLE can name. Other layers (comm's devices) derive from it.
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+};
+
+// Takes ownership; returns the new handle (never null, never INVALID_HANDLE_VALUE).
+HANDLE registerHandle(std::unique_ptr<KernelObject> object);
+// The object behind a live handle, or null (ERROR_INVALID_HANDLE set) for a stale one.
+KernelObject* objectOf(HANDLE handle);
+template <typename T> T* handleAs(HANDLE handle) { return dynamic_cast<T*>(objectOf(handle)); }
+// Number of live handles of the process, for leak checks in tests.
+std::size_t liveHandleCount();
+
+// Sets the last error from an errno value with the closest Windows code.
+void setLastErrorFromErrno(int error);
+DWORD windowsErrorFromErrno(int error);
+
+// ${XDG_CONFIG_HOME:-$HOME/.config}/zendrik, created 0700 on demand.
+std::string configDirectory();
+
+// The file name of the shared object or program that contains `address` (dladdr; a program
+// uses /proc/self/exe): full path, and the application name (file name without extension).
+std::string moduleFilePath(const void* address);
+std::string moduleAppName(const void* address);
+
+}  // namespace zendrik::base
+
+// ---------------------------------------------------------------------------------------------
+// Code pages: ANSI is Windows-1252, OEM is 850; both fixed 256-entry tables.
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_OEMCP = 1;
+constexpr UINT CP_UTF8 = 65001;
+
+BOOL OemToCharA(LPCSTR source, LPSTR destination);
+BOOL CharToOemA(LPCSTR source, LPSTR destination);
+BOOL OemToCharBuffA(LPCSTR source, LPSTR destination, DWORD length);
+BOOL CharToOemBuffA(LPCSTR source, LPSTR destination, DWORD length);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
+                        WCHAR* destination, int destinationLength);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sourceLength,
+                        LPSTR destination, int destinationLength, LPCSTR defaultChar,
+                        BOOL* usedDefaultChar);
+
+// ---------------------------------------------------------------------------------------------
+// Private INI profiles. A file name without a folder lives in configDirectory().
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                               DWORD size, LPCSTR fileName);
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
