@@ -7,9 +7,12 @@
 
 #include "platform/wintypes.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Last-error codes (Windows numbering). FormatMessageA has an English text for each.
@@ -30,6 +33,7 @@ constexpr DWORD ERROR_BAD_COMMAND = 22;
 constexpr DWORD ERROR_WRITE_FAULT = 29;
 constexpr DWORD ERROR_READ_FAULT = 30;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_HANDLE_EOF = 38;
@@ -50,6 +54,7 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 constexpr DWORD ERROR_IO_INCOMPLETE = 996;
@@ -76,10 +81,14 @@ void SetLastError(DWORD code);
 }
 
 constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 
 // The English text of a last-error code, ending with CR LF as the platform's texts do; 0 and
-// ERROR_MR_MID_NOT_FOUND (317) in the last error when the code has no text.
+// ERROR_MR_MID_NOT_FOUND (317) in the last error when the code has no text. Only
+// FORMAT_MESSAGE_FROM_SYSTEM is served (ERROR_INVALID_PARAMETER otherwise); language 0 or any
+// English language id; a buffer too small for text and NUL gives 0 and
+// ERROR_INSUFFICIENT_BUFFER. Returns the characters stored without the NUL.
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
                      LPSTR buffer, DWORD size, void* arguments);
 
@@ -110,11 +119,48 @@ public:
     virtual ~KernelObject() = default;
 };
 
+// An event on an eventfd: signalled while its counter is non-zero, so other layers can poll
+// fd() for POLLIN together with their own descriptors. A manual-reset event stays signalled
+// until reset(); an automatic one is consumed by the wait that sees it.
+class Event : public KernelObject {
+public:
+    enum class Reset { Manual, Automatic };
+    enum class State { Clear, Signalled };
+
+    // Null with the last error set when no descriptor is left.
+    static std::unique_ptr<Event> create(Reset reset, State initial);
+    ~Event() override;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    int fd() const { return m_fd; }
+    Reset resetMode() const { return m_reset; }
+    bool set();
+    bool reset();
+    bool isSignalled() const;
+    // WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED (last error set), as WaitForSingleObject.
+    DWORD wait(DWORD milliseconds);
+
+private:
+    Event(int fd, Reset reset) : m_fd(fd), m_reset(reset) {}
+    int m_fd;
+    Reset m_reset;
+};
+
 // Takes ownership; returns the new handle (never null, never INVALID_HANDLE_VALUE).
 HANDLE registerHandle(std::unique_ptr<KernelObject> object);
 // The object behind a live handle, or null (ERROR_INVALID_HANDLE set) for a stale one.
 KernelObject* objectOf(HANDLE handle);
-template <typename T> T* handleAs(HANDLE handle) { return dynamic_cast<T*>(objectOf(handle)); }
+// The object as T, or null with ERROR_INVALID_HANDLE when the handle is stale or names
+// another kind of object.
+template <typename T> T* handleAs(HANDLE handle)
+{
+    KernelObject* object = objectOf(handle);
+    T* typed = dynamic_cast<T*>(object);
+    if (object && !typed)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return typed;
+}
 // Number of live handles of the process, for leak checks in tests.
 std::size_t liveHandleCount();
 
@@ -122,7 +168,9 @@ std::size_t liveHandleCount();
 void setLastErrorFromErrno(int error);
 DWORD windowsErrorFromErrno(int error);
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}/zendrik, created 0700 on demand.
+// ${XDG_CONFIG_HOME:-$HOME/.config}/zendrik, created 0700 on demand (a relative
+// XDG_CONFIG_HOME is ignored, as the XDG rules say). The path is returned even when it
+// cannot be created; the store that uses it then fails with the last error set.
 std::string configDirectory();
 
 // The file name of the shared object or program that contains `address` (dladdr; a program
