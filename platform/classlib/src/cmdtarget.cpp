@@ -1,0 +1,6 @@
+#include "classlib/cmdtarget.h"
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+CCmdTarget::CCmdTarget() = default;
+CCmdTarget::~CCmdTarget() = default;

@@ -1,0 +1,38 @@
+// The module's class-library state. The library is linked statically into each module, so
+// these are the module's own globals; nothing is switched on entry.
+//
+// The state lives in storage that is never destroyed: a release that arrives after the
+// module's static destructors ran (a host shutting down) still finds a valid lock count and
+// an empty factory list. Detach empties the containers that hold heap memory.
+#pragma once
+
+#include "classlib/resources.h"
+
+#include <atomic>
+#include <mutex>
+
+class CWinApp;
+class COleObjectFactory;
+
+namespace zendrik::classlib {
+
+enum class ModulePhase { Loaded, Attached, AttachFailed, Detached };
+
+struct ModuleState {
+    CWinApp* app = nullptr;
+    ModulePhase phase = ModulePhase::Loaded;
+
+    std::atomic<LONG> lockCount{0};
+
+    std::mutex factoryMutex;
+    COleObjectFactory* firstFactory = nullptr;  // intrusive list, in order of construction
+
+    ResourceTable resources;
+};
+
+ModuleState& moduleState();
+
+// An address inside this module's copy of the library, for finding the module's file.
+const void* moduleAnchor();
+
+}  // namespace zendrik::classlib
