@@ -23,6 +23,7 @@ CWinApp::CWinApp(LPCTSTR appName)
     m_pszAppName = m_appName.c_str();
     m_pszExeName = m_exeName.c_str();
     m_pszProfileName = m_profileName.c_str();
+    m_lpCmdLine = m_commandLine.data();
 }
 
 CWinApp::~CWinApp()
@@ -80,4 +81,15 @@ LPCTSTR AfxGetAppName()
 {
     CWinApp* app = AfxGetApp();
     return app ? app->m_pszAppName : nullptr;
+}
+
+void CWinApp::SetCommandLine(int argc, char** argv)
+{
+    m_commandLine.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            m_commandLine += ' ';
+        m_commandLine += argv[i];
+    }
+    m_lpCmdLine = m_commandLine.data();
 }

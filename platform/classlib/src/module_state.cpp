@@ -24,6 +24,30 @@ ModuleState& moduleState()
     return state.get();
 }
 
+void addTerminationHook(void (*hook)())
+{
+    ModuleState& state = moduleState();
+    std::lock_guard lock(state.factoryMutex);
+    for (auto& slot : state.terminationHooks) {
+        if (slot == hook)
+            return;
+        if (!slot) {
+            slot = hook;
+            return;
+        }
+    }
+    contractFailure("too many termination hooks", __FILE__, __LINE__);
+}
+
+void runTerminationHooks()
+{
+    ModuleState& state = moduleState();
+    for (int i = ModuleState::kMaxTerminationHooks - 1; i >= 0; --i)
+        if (state.terminationHooks[i])
+            state.terminationHooks[i]();
+    state.resources.clear();
+}
+
 const void* moduleAnchor() { return reinterpret_cast<const void*>(&moduleAnchor); }
 
 }  // namespace zendrik::classlib

@@ -28,9 +28,20 @@ struct ModuleState {
     COleObjectFactory* firstFactory = nullptr;  // intrusive list, in order of construction
 
     ResourceTable resources;
+
+    // Tear-down work of the library's parts, registered when a part first holds state that
+    // AfxWinTerm must drop. A fixed array: registering never allocates.
+    static constexpr int kMaxTerminationHooks = 8;
+    void (*terminationHooks[kMaxTerminationHooks])() = {};
 };
 
 ModuleState& moduleState();
+
+// Registers `hook` once for AfxWinTerm (later registrations run first).
+void addTerminationHook(void (*hook)());
+void runTerminationHooks();
+
+
 
 // An address inside this module's copy of the library, for finding the module's file.
 const void* moduleAnchor();

@@ -11,3 +11,4 @@
 #include "classlib/cmdtarget.h"
 #include "classlib/cwinthread.h"
 #include "classlib/cwinapp.h"
+#include "classlib/module.h"

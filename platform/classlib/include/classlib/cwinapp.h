@@ -18,6 +18,8 @@ public:
     LPCTSTR m_pszExeName = nullptr;      // the module's file name without extension
     LPCTSTR m_pszProfileName = nullptr;  // "<file name>.ini", kept in the configuration folder
     LPCTSTR m_pszRegistryKey = nullptr;  // never set: profiles are always INI files here
+    LPTSTR m_lpCmdLine = nullptr;        // a program's arguments after its name, blank-separated
+    int m_nCmdShow = 1;                  // SW_SHOWNORMAL
 
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -32,11 +34,14 @@ public:
     // Called by AfxWinInit: a string resource AFX_IDS_APP_TITLE names an application that was
     // constructed without a name.
     void SetCurrentHandles();
+    // Called by AfxWinMain with the program's arguments.
+    void SetCommandLine(int argc, char** argv);
 
 private:
     std::string m_appName;
     std::string m_exeName;
     std::string m_profileName;
+    std::string m_commandLine;
     bool m_nameGiven = false;
 };
 

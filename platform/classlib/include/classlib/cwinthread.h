@@ -25,3 +25,6 @@ public:
 protected:
     int m_exitCode = 0;
 };
+
+// The thread object of the calling thread; the application object when the thread has none.
+CWinThread* AfxGetThread();
