@@ -61,6 +61,7 @@ constexpr MessageText kTexts[] = {
     { ERROR_CANTOPEN, "The configuration registry key could not be opened." },
     { ERROR_CANTREAD, "The configuration registry key could not be read." },
     { ERROR_CANTWRITE, "The configuration registry key could not be written." },
+    { ERROR_NO_UNICODE_TRANSLATION, "No mapping for the Unicode character exists in the target multi-byte code page." },
     { ERROR_COUNTER_TIMEOUT, "A serial I/O operation completed because the timeout period expired. (The IOCTL_SERIAL_XOFF_COUNTER did not reach zero.)" },
     { ERROR_DEVICE_NOT_CONNECTED, "The device is not connected." },
     { ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle." },
