@@ -351,10 +351,12 @@ using DllRegisterServerFunction = HRESULT (*)();
 namespace zendrik::automation {
 
 // Argument `position` (0 = the first argument as the caller wrote it) of a call, coerced to
-// `type` into `out` (which is cleared first). Arguments arrive in reverse order, so the
-// argument sits at rgvarg[cArgs - 1 - position]; on a failed coercion *argErr (if given) is
-// set to that index, as the dispatch contract wants. A position beyond the positional
-// arguments gives DISP_E_PARAMNOTFOUND.
+// `type` into `out`, an out-parameter (set with VariantInit first; old content is not freed).
+// Arguments arrive in reverse order, so the argument sits at rgvarg[cArgs - 1 - position];
+// when it cannot be coerced, *argErr (if given) is set to that index, as the dispatch
+// contract wants. A missing argument (VT_ERROR with DISP_E_PARAMNOTFOUND) for any type but
+// VT_VARIANT gives DISP_E_PARAMNOTOPTIONAL; a position beyond the positional arguments gives
+// DISP_E_PARAMNOTFOUND.
 HRESULT getArgument(const DISPPARAMS& params, UINT position, VARTYPE type, VARIANT& out,
                     UINT* argErr);
 
