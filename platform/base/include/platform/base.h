@@ -325,3 +325,138 @@ void failProfileWrites(StoreWriteFault predicate);
 }  // namespace testing
 
 }  // namespace zendrik::base
+
+// ---------------------------------------------------------------------------------------------
+// Windows-style paths on POSIX: backslash and slash both separate; "." and ".." are applied
+// to the text as Win32 does; trailing dots and blanks of a component are dropped; a component
+// that does not exist with its exact spelling is found regardless of (ASCII) case.
+constexpr DWORD MAX_PATH = 260;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+
+// The search lists "." and ".." first where the folder has them, then the other entries in
+// the order the directory gives them; a pattern "*.*" matches every name; names match
+// without regard to ASCII case. A pattern ending with a separator finds nothing
+// (ERROR_FILE_NOT_FOUND); a missing folder gives ERROR_PATH_NOT_FOUND. A symbolic link to a
+// folder counts as a folder. Names too long for cFileName are left out.
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);  // ERROR_NO_MORE_FILES at the end
+BOOL FindClose(HANDLE search);
+// Attributes of an entry; a trailing separator is allowed after a folder only.
+DWORD GetFileAttributesA(LPCSTR path);
+// The process's current folder; the size needed (NUL included) when the buffer is too small.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+
+namespace zendrik::base {
+
+// The pure part of a path: its components after the dot, dot-dot and trailing dot/blank rules.
+struct WindowsPath {
+    bool absolute = false;
+    bool trailingSeparator = false;
+    std::vector<std::string> components;
+};
+WindowsPath splitWindowsPath(std::string_view path);
+
+// A Windows-style path resolved against the file system. `path` is the POSIX path, with the
+// on-disk spelling of every component that exists and the given spelling of the rest.
+struct ResolvedPath {
+    std::string path;
+    bool exists = false;         // the whole path names an entry
+    bool parentExists = false;   // every component but the last names an entry
+    bool trailingSeparator = false;
+};
+ResolvedPath resolvePath(std::string_view windowsPath);
+
+// Win32 attributes and times of a POSIX path (stat, so links count as what they point to).
+bool findDataOf(const std::string& posixPath, std::string_view name, WIN32_FIND_DATAA& data);
+
+// A buffered file stream with the C run time's text mode: CR LF reads as LF, a lone CR is
+// kept, a byte 0x1A ends the data (and every later read) until the next seek; writing turns
+// LF into CR LF. Binary mode passes bytes unchanged. A read error is not the end of the data:
+// read() returns -1 with the last error set. A folder does not open as a file
+// (ERROR_ACCESS_DENIED). Descriptors are close-on-exec. One thread at a time.
+class FileStream {
+public:
+    enum class Access { Read, Write, ReadWrite };
+    enum class Creation { OpenExisting, CreateAlways, OpenAlways };
+    enum class Translation { Text, Binary };
+    enum class Origin { Begin, Current, End };
+    struct Options {
+        Access access = Access::Read;
+        Creation creation = Creation::OpenExisting;
+        Translation translation = Translation::Text;
+        std::size_t bufferSize = 4096;
+    };
+
+    // Null with the last error set (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+    // ERROR_ACCESS_DENIED, ERROR_INVALID_NAME for a file named with a trailing separator).
+    static std::unique_ptr<FileStream> open(std::string_view windowsPath, const Options& options);
+    ~FileStream();
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    // Bytes delivered (0 only at the end of the data), or -1 on a read error.
+    std::ptrdiff_t read(void* buffer, std::size_t size);
+    // One delivered byte, -1 at the end of the data, -2 on a read error.
+    int get();
+    // A line up to and including LF (LF kept); false at the end of the data with nothing read
+    // or on a read error (error() tells which).
+    bool readLine(std::string& line);
+    bool write(const void* data, std::size_t size);
+    bool flush();
+    // The file position of the next byte; seeking clears the end state of 0x1A.
+    std::int64_t tell() const;
+    bool seek(std::int64_t offset, Origin origin);
+    std::int64_t length() const;
+    bool error() const { return m_error; }
+    void clearError() { m_error = false; }
+    const std::string& path() const { return m_path; }
+    int fd() const { return m_fd; }
+
+private:
+    FileStream(int fd, std::string path, const Options& options);
+    enum class Fill { Data, End, Error };
+    Fill fill();
+    int rawPeek();
+    int m_fd;
+    std::string m_path;
+    Options m_options;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    std::int64_t m_bufferOffset = 0;  // file offset of m_buffer[0]
+    bool m_ctrlZ = false;
+    bool m_error = false;
+    bool m_pendingError = false;
+};
+
+namespace testing {
+// Makes the next `count` reads from the file at `posixPath` (as the stream resolved it) fail
+// with ERROR_READ_FAULT. clearReadFaults() forgets every planned fault.
+void failNextReads(const std::string& posixPath, int count = 1);
+void clearReadFaults();
+}  // namespace testing
+
+}  // namespace zendrik::base
