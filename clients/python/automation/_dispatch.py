@@ -1,0 +1,259 @@
+"""Late-bound objects: members called and properties read and set by name."""
+
+import atexit
+import ctypes
+import weakref
+from ctypes import byref, c_uint32, c_void_p
+
+from . import _runtime as rt
+from ._errors import (ARGUMENT_ERRORS, DISP_E_BADPARAMCOUNT, DISP_E_MEMBERNOTFOUND,
+                      DISP_E_UNKNOWNNAME, AutomationError)
+
+_INT32 = range(-2**31, 2**31)
+_INT64 = range(-2**63, 2**63)
+
+
+def _to_variant(value, variant):
+    """Fills a VARIANT that the caller clears afterwards."""
+    rt.VariantInit(byref(variant))
+    if value is None:
+        return
+    if isinstance(value, bool):  # before int: bool is an int
+        variant.vt = rt.VT_BOOL
+        variant.value.boolVal = -1 if value else 0
+    elif isinstance(value, int):
+        if value in _INT32:
+            variant.vt = rt.VT_I4
+            variant.value.lVal = value
+        elif value in _INT64:
+            variant.vt = rt.VT_I8
+            variant.value.llVal = value
+        else:
+            raise OverflowError("automation: %d does not fit in 64 bits" % value)
+    elif isinstance(value, float):
+        variant.vt = rt.VT_R8
+        variant.value.dblVal = value
+    elif isinstance(value, str):
+        variant.value.bstrVal = rt.bstr(value)
+        variant.vt = rt.VT_BSTR
+    elif isinstance(value, Dispatch):
+        rt.add_ref(value._interface())
+        variant.value.punkVal = value._interface()
+        variant.vt = rt.VT_DISPATCH
+    else:
+        raise TypeError("automation: cannot pass a %s" % type(value).__name__)
+
+
+def _from_variant(variant):
+    """The Python value of a result; takes over an object reference, frees nothing else."""
+    vt = variant.vt
+    v = variant.value
+    if vt in (rt.VT_EMPTY, rt.VT_NULL):
+        return None
+    if vt == rt.VT_BOOL:
+        return v.boolVal != 0
+    if vt == rt.VT_BSTR:
+        return rt.bstr_text(v.bstrVal)
+    simple = {
+        rt.VT_I1: "cVal", rt.VT_I2: "iVal", rt.VT_I4: "lVal", rt.VT_INT: "lVal",
+        rt.VT_I8: "llVal", rt.VT_UI1: "bVal", rt.VT_UI2: "uiVal", rt.VT_UI4: "ulVal",
+        rt.VT_UINT: "ulVal", rt.VT_UI8: "ullVal", rt.VT_R4: "fltVal", rt.VT_R8: "dblVal",
+        rt.VT_DATE: "dblVal", rt.VT_ERROR: "scode",
+    }
+    if vt in simple:
+        return getattr(v, simple[vt])
+    if vt == rt.VT_CY:
+        return v.llVal / 10000.0
+    if vt in (rt.VT_DISPATCH, rt.VT_UNKNOWN):
+        pointer = v.punkVal
+        if not pointer:
+            return None
+        if vt == rt.VT_UNKNOWN:
+            hr, dispatch = rt.query_interface(pointer, rt.IID_IDispatch)
+            if hr < 0:
+                raise TypeError("automation: the object has no dispatch interface")
+            pointer = dispatch
+        else:
+            variant.vt = rt.VT_EMPTY  # the reference now belongs to the wrapper
+        return Dispatch._adopt(pointer, "<object>")
+    raise TypeError("automation: unsupported result kind 0x%04X" % vt)
+
+
+def _take_result(variant):
+    try:
+        if variant.vt & rt.VT_BYREF:
+            rt.VariantCopyInd(byref(variant), byref(variant))
+        return _from_variant(variant)
+    finally:
+        rt.VariantClear(byref(variant))
+
+
+def _exception_text(info):
+    text = rt.bstr_text(info.bstrDescription) or None
+    for field in ("bstrSource", "bstrDescription", "bstrHelpFile"):
+        rt.SysFreeString(getattr(info, field))
+    return text
+
+
+# Objects still held at exit are released while the interpreter is whole.
+_live = weakref.WeakSet()
+
+
+@atexit.register
+def _release_all():
+    for obj in list(_live):
+        obj.close()
+    rt.CoFreeUnusedLibraries()
+
+
+class _Method:
+    """A member bound to its object; calling it invokes the member."""
+
+    def __init__(self, owner, name, dispid):
+        self._owner = owner
+        self._name = name
+        self._dispid = dispid
+
+    def __call__(self, *args):
+        return self._owner._invoke(self._dispid, rt.DISPATCH_METHOD | rt.DISPATCH_PROPERTYGET,
+                                   args, self._name)
+
+    def __repr__(self):
+        return "<automation method %s of %r>" % (self._name, self._owner)
+
+
+class Dispatch:
+    """An automation object created by ProgID ("V24Auto.Auto") or by CLSID text in braces.
+
+    Attribute access first asks for a property; an object answers DISP_E_MEMBERNOTFOUND for
+    a method, and the attribute is then a callable that runs it. Looking at a name therefore
+    never runs a method. Names beginning with "_" are Python's own.
+    """
+
+    def __init__(self, name):
+        clsid = rt.GUID()
+        text = rt.wide(name)
+        if name.startswith("{"):
+            hr = rt.CLSIDFromString(text, byref(clsid))
+        else:
+            hr = rt.CLSIDFromProgID(text, byref(clsid))
+        if hr < 0:
+            raise AutomationError(hr, "no class %r" % name)
+        pointer = c_void_p()
+        hr = rt.CoCreateInstance(byref(clsid), None, rt.CLSCTX_INPROC_SERVER,
+                                 byref(rt.IID_IDispatch), byref(pointer))
+        if hr < 0:
+            raise AutomationError(hr, "cannot create %r" % name)
+        self._attach(pointer.value, name)
+
+    @classmethod
+    def _adopt(cls, pointer, name):
+        obj = cls.__new__(cls)
+        obj._attach(pointer, name)
+        return obj
+
+    def _attach(self, pointer, name):
+        object.__setattr__(self, "_pointer", pointer)
+        object.__setattr__(self, "_name", name)
+        object.__setattr__(self, "_ids", {})
+        object.__setattr__(self, "_methods", set())
+        _live.add(self)
+
+    def _interface(self):
+        pointer = self.__dict__.get("_pointer")
+        if not pointer:
+            raise ValueError("automation: the object %r was closed" % self.__dict__.get("_name"))
+        return pointer
+
+    def close(self):
+        """Releases the object now; later use raises ValueError. Closing twice is harmless."""
+        pointer = self.__dict__.get("_pointer")
+        if pointer:
+            object.__setattr__(self, "_pointer", None)
+            rt.release(pointer)
+
+    def __del__(self):
+        try:
+            self.close()
+        except Exception:  # the interpreter may be tearing down modules
+            pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def __repr__(self):
+        state = "" if self.__dict__.get("_pointer") else " closed"
+        return "<automation.Dispatch %r%s>" % (self.__dict__.get("_name"), state)
+
+    def _dispid(self, name):
+        key = name.lower()
+        dispid = self._ids.get(key)
+        if dispid is None:
+            hr, dispid = rt.get_id_of_name(self._interface(), name)
+            if (hr & 0xFFFFFFFF) == DISP_E_UNKNOWNNAME:
+                raise AttributeError("%r has no member %r" % (self._name, name))
+            if hr < 0:
+                raise AutomationError(hr, "cannot look up %r" % name)
+            self._ids[key] = dispid
+        return dispid
+
+    def _invoke(self, dispid, flags, args, what, put=False):
+        interface = self._interface()
+        count = len(args)
+        arguments = (rt.VARIANT * max(count, 1))()
+        built = 0
+        try:
+            for position, value in enumerate(args):
+                _to_variant(value, arguments[count - 1 - position])  # last argument first
+                built += 1
+            named = rt.DISPID(rt.DISPID_PROPERTYPUT)
+            params = rt.DISPPARAMS(ctypes.cast(arguments, ctypes.POINTER(rt.VARIANT)),
+                                   ctypes.pointer(named) if put else None, count, 1 if put else 0)
+            result = rt.VARIANT()
+            info = rt.EXCEPINFO()
+            arg_err = c_uint32(0xFFFFFFFF)
+            hr = rt.invoke(interface, dispid, flags, params, None if put else byref(result), info,
+                           arg_err)
+        finally:
+            for position in range(built):
+                rt.VariantClear(byref(arguments[count - 1 - position]))
+        if hr < 0:
+            rt.VariantClear(byref(result))
+            description = _exception_text(info)
+            index = None
+            if (hr & 0xFFFFFFFF) in ARGUMENT_ERRORS and arg_err.value < count:
+                index = count - 1 - arg_err.value
+            raise AutomationError(hr, what, index, description)
+        return _take_result(result)
+
+    def __getattr__(self, name):
+        if name.startswith("_"):
+            raise AttributeError(name)
+        dispid = self._dispid(name)
+        if dispid not in self._methods:
+            try:
+                return self._invoke(dispid, rt.DISPATCH_PROPERTYGET, (), name)
+            except AutomationError as error:
+                if error.hresult not in (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT):
+                    raise
+                self._methods.add(dispid)
+        return _Method(self, name, dispid)
+
+    def __setattr__(self, name, value):
+        if name.startswith("_"):
+            object.__setattr__(self, name, value)
+            return
+        self._invoke(self._dispid(name), rt.DISPATCH_PROPERTYPUT, (value,), name, put=True)
+
+
+def clsid_from_progid(progid):
+    clsid = rt.GUID()
+    hr = rt.CLSIDFromProgID(rt.wide(progid), byref(clsid))
+    if hr < 0:
+        raise AutomationError(hr, "no class %r" % progid)
+    buffer = ctypes.create_string_buffer(39 * 2)
+    rt.StringFromGUID2(byref(clsid), buffer, 39)
+    return buffer.raw[:38 * 2].decode("utf-16-le")

@@ -1,0 +1,72 @@
+// zendrik-regsvr: registers an in-process server by calling its DllRegisterServer.
+//
+//   zendrik-regsvr [-s] LIBRARY
+//
+// -s prints nothing on success. Exit status 0 on success, 1 when the library cannot be
+// loaded, has no DllRegisterServer or the call fails, 2 for a wrong command line.
+#include "platform/automation.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zendrik-regsvr [-s] LIBRARY\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool silent = false;
+    const char* library = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-s") == 0 && !library)
+            silent = true;
+        else if (!library && argv[i][0] != '-')
+            library = argv[i];
+        else
+            return usage();
+    }
+    if (!library)
+        return usage();
+
+    // The server records the path it was loaded from, so load it by its real, full path.
+    char* real = realpath(library, nullptr);
+    if (!real) {
+        std::fprintf(stderr, "zendrik-regsvr: %s: %s\n", library, std::strerror(errno));
+        return 1;
+    }
+    const std::string path = real;
+    std::free(real);
+
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "zendrik-regsvr: cannot load %s: %s\n", path.c_str(), dlerror());
+        return 1;
+    }
+    auto registerServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle, "DllRegisterServer"));
+    if (!registerServer) {
+        std::fprintf(stderr, "zendrik-regsvr: %s has no DllRegisterServer entry point\n", path.c_str());
+        dlclose(handle);
+        return 1;
+    }
+    const HRESULT hr = registerServer();
+    dlclose(handle);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "zendrik-regsvr: DllRegisterServer of %s failed with 0x%08X\n", path.c_str(),
+                     static_cast<unsigned>(hr));
+        return 1;
+    }
+    if (!silent)
+        std::printf("registered %s\n", path.c_str());
+    return 0;
+}
