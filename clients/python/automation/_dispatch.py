@@ -88,7 +88,12 @@ def _take_result(variant):
         rt.VariantClear(byref(variant))
 
 
+_FILL_IN = ctypes.CFUNCTYPE(rt.HRESULT, ctypes.POINTER(rt.EXCEPINFO))
+
+
 def _exception_text(info):
+    if info.pfnDeferredFillIn:  # the object fills in its texts only when asked
+        _FILL_IN(info.pfnDeferredFillIn)(byref(info))
     text = rt.bstr_text(info.bstrDescription) or None
     for field in ("bstrSource", "bstrDescription", "bstrHelpFile"):
         rt.SysFreeString(getattr(info, field))
