@@ -10,11 +10,9 @@ namespace zendrik::base {
 
 std::string profilePath(std::string_view fileName)
 {
-    std::string name(fileName);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.find('/') == std::string::npos)
-        return configDirectory() + "/" + name;
-    return name;
+    if (fileName.find_first_of("\\/") == std::string_view::npos)
+        return configDirectory() + "/" + std::string(fileName);
+    return resolvePath(fileName).path;
 }
 
 UINT profileIntFromString(std::string_view value)

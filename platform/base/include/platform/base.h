@@ -306,7 +306,7 @@ private:
 };
 
 // Where a profile file name lives: a name without a folder in configDirectory(), other names
-// as given (backslashes separate as slashes do).
+// through resolvePath (either separator, names found regardless of case).
 std::string profilePath(std::string_view fileName);
 
 // The integer of a profile value: blanks and tabs around it ignored, an optional sign, decimal
