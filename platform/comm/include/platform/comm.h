@@ -1,0 +1,178 @@
+// platform/comm: the serial-port operations with their Windows meaning on Linux. "COM1".."COM4"
+// map to device paths through ports.ini in the configuration folder; a device is a termios
+// line opened exclusively and made raw, or a scripted fake that tests route a COM name to.
+//
+// Error contract: every function returns BOOL (CreateFileA a handle) and sets the calling
+// thread's last-error code on failure (Windows numbering); nothing throws. Handles are closed
+// with CloseHandle of platform/base.
+#pragma once
+
+#include "platform/base.h"
+
+#include <string>
+#include <string_view>
+
+// ---------------------------------------------------------------------------------------------
+// Opening a port.
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;  // FILE_ATTRIBUTE_NORMAL comes from platform/base.h
+
+// Opens "COM1".."COM4" (also spelt "\\.\COM1"; case does not matter) for reading and writing,
+// exclusively, as a raw line. Only OPEN_EXISTING is accepted. A port that is held elsewhere
+// fails with ERROR_ACCESS_DENIED; a name that is no port, or a mapped path that does not
+// exist, with ERROR_FILE_NOT_FOUND.
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* attributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+
+// ---------------------------------------------------------------------------------------------
+// Overlapped I/O. A transfer that is not complete when ReadFile/WriteFile return fails with
+// ERROR_IO_PENDING and is finished by GetOverlappedResult.
+struct OVERLAPPED {
+    std::uintptr_t Internal;      // status of the transfer (0 when done, else an error code)
+    std::uintptr_t InternalHigh;  // bytes transferred
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;  // manual-reset event, signalled when the transfer is done; may be null
+};
+using LPOVERLAPPED = OVERLAPPED*;
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped);
+BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
+
+// ---------------------------------------------------------------------------------------------
+// Events, queues, purge, time-outs, modem lines, error state.
+constexpr DWORD EV_RXCHAR = 0x0001;
+constexpr DWORD EV_RXFLAG = 0x0002;
+constexpr DWORD EV_TXEMPTY = 0x0004;
+constexpr DWORD EV_CTS = 0x0008;
+constexpr DWORD EV_DSR = 0x0010;
+constexpr DWORD EV_RLSD = 0x0020;
+constexpr DWORD EV_BREAK = 0x0040;
+constexpr DWORD EV_ERR = 0x0080;
+constexpr DWORD EV_RING = 0x0100;
+
+constexpr DWORD PURGE_TXABORT = 0x0001;
+constexpr DWORD PURGE_RXABORT = 0x0002;
+constexpr DWORD PURGE_TXCLEAR = 0x0004;
+constexpr DWORD PURGE_RXCLEAR = 0x0008;
+
+constexpr DWORD SETXOFF = 1;
+constexpr DWORD SETXON = 2;
+constexpr DWORD SETRTS = 3;
+constexpr DWORD CLRRTS = 4;
+constexpr DWORD SETDTR = 5;
+constexpr DWORD CLRDTR = 6;
+constexpr DWORD SETBREAK = 8;
+constexpr DWORD CLRBREAK = 9;
+
+constexpr DWORD CE_RXOVER = 0x0001;
+constexpr DWORD CE_OVERRUN = 0x0002;
+constexpr DWORD CE_RXPARITY = 0x0004;
+constexpr DWORD CE_FRAME = 0x0008;
+constexpr DWORD CE_BREAK = 0x0010;
+
+struct COMMTIMEOUTS {
+    DWORD ReadIntervalTimeout;
+    DWORD ReadTotalTimeoutMultiplier;
+    DWORD ReadTotalTimeoutConstant;
+    DWORD WriteTotalTimeoutMultiplier;
+    DWORD WriteTotalTimeoutConstant;
+};
+
+struct COMSTAT {
+    DWORD fCtsHold : 1;
+    DWORD fDsrHold : 1;
+    DWORD fRlsdHold : 1;
+    DWORD fXoffHold : 1;
+    DWORD fXoffSent : 1;
+    DWORD fEof : 1;
+    DWORD fTxim : 1;
+    DWORD fReserved : 25;
+    DWORD cbInQue;
+    DWORD cbOutQue;
+};
+
+BOOL SetCommMask(HANDLE file, DWORD mask);
+BOOL GetCommMask(HANDLE file, DWORD* mask);
+BOOL SetupComm(HANDLE file, DWORD inQueue, DWORD outQueue);
+BOOL PurgeComm(HANDLE file, DWORD flags);
+BOOL SetCommTimeouts(HANDLE file, const COMMTIMEOUTS* timeouts);
+BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
+BOOL EscapeCommFunction(HANDLE file, DWORD function);
+// Reports the input-queue count (one ioctl on a termios line) and clears the error state.
+BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status);
+
+// ---------------------------------------------------------------------------------------------
+// The device-control block.
+constexpr BYTE NOPARITY = 0;
+constexpr BYTE ODDPARITY = 1;
+constexpr BYTE EVENPARITY = 2;
+constexpr BYTE MARKPARITY = 3;
+constexpr BYTE SPACEPARITY = 4;
+
+constexpr BYTE ONESTOPBIT = 0;
+constexpr BYTE ONE5STOPBITS = 1;
+constexpr BYTE TWOSTOPBITS = 2;
+
+constexpr DWORD DTR_CONTROL_DISABLE = 0;
+constexpr DWORD DTR_CONTROL_ENABLE = 1;
+constexpr DWORD DTR_CONTROL_HANDSHAKE = 2;
+constexpr DWORD RTS_CONTROL_DISABLE = 0;
+constexpr DWORD RTS_CONTROL_ENABLE = 1;
+constexpr DWORD RTS_CONTROL_HANDSHAKE = 2;
+constexpr DWORD RTS_CONTROL_TOGGLE = 3;
+
+struct DCB {
+    DWORD DCBlength;
+    DWORD BaudRate;
+    DWORD fBinary : 1;
+    DWORD fParity : 1;
+    DWORD fOutxCtsFlow : 1;
+    DWORD fOutxDsrFlow : 1;
+    DWORD fDtrControl : 2;
+    DWORD fDsrSensitivity : 1;
+    DWORD fTXContinueOnXoff : 1;
+    DWORD fOutX : 1;
+    DWORD fInX : 1;
+    DWORD fErrorChar : 1;
+    DWORD fNull : 1;
+    DWORD fRtsControl : 2;
+    DWORD fAbortOnError : 1;
+    DWORD fDummy2 : 17;
+    WORD wReserved;
+    WORD XonLim;
+    WORD XoffLim;
+    BYTE ByteSize;
+    BYTE Parity;
+    BYTE StopBits;
+    char XonChar;
+    char XoffChar;
+    char ErrorChar;
+    char EofChar;
+    char EvtChar;
+    WORD wReserved1;
+};
+using LPDCB = DCB*;
+static_assert(sizeof(DCB) == 28, "the block keeps its platform size");
+
+// The block last applied (or, before any SetCommState, the line's state at open).
+BOOL GetCommState(HANDLE file, DCB* dcb);
+// Applies the block; a value the line cannot carry fails with ERROR_INVALID_PARAMETER and
+// changes nothing (see platform/comm_line.h for the verdict on every field).
+BOOL SetCommState(HANDLE file, const DCB* dcb);
+
+// ---------------------------------------------------------------------------------------------
+// The device map.
+namespace zendrik::comm {
+
+// 1..4 for "COM1".."COM4" (also "\\.\COM1"; case does not matter), 0 for any other name.
+int comPortNumber(std::string_view name);
+
+// The device that port `number` (1..4) opens: the value of COMn in section [Ports] of
+// ports.ini in the configuration folder, else /dev/ttyS0../dev/ttyS3.
+std::string portDevicePath(int number);
+
+}  // namespace zendrik::comm

@@ -1,0 +1,115 @@
+// A scripted stand-in for a serial line, for tests: route a COM name to a FakePort, and every
+// operation on a handle that CreateFileA opens through the route is recorded and can be told
+// to fail or to answer a transfer with ERROR_IO_PENDING and ERROR_IO_INCOMPLETE.
+#pragma once
+
+#include "platform/comm_line.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zendrik::comm {
+
+enum class CommOp : std::uint8_t {
+    CreateFile,
+    SetCommMask,
+    SetupComm,
+    PurgeComm,
+    SetCommTimeouts,
+    GetCommTimeouts,
+    GetCommState,
+    SetCommState,
+    EscapeCommFunction,
+    ClearCommError,
+    ReadFile,
+    WriteFile,
+    GetOverlappedResult,
+    CloseHandle,
+};
+const char* commOpName(CommOp op);
+
+// One operation as the device saw it, with its outcome.
+struct FakeCall {
+    CommOp op {};
+    BOOL result = FALSE;
+    DWORD error = ERROR_SUCCESS;  // last error when result is FALSE
+    DWORD value = 0;   // mask, input queue, purge flags, escape function, byte count, wait flag
+    DWORD value2 = 0;  // output queue; GetOverlappedResult: the bytes it reported
+    DCB dcb {};        // SetCommState: the block handed in; GetCommState: the block reported
+    std::optional<LineConfig> line;  // SetCommState: the line it configured, if accepted
+    COMMTIMEOUTS timeouts {};        // SetCommTimeouts
+    std::string bytes;               // ReadFile, WriteFile: the bytes moved
+};
+
+class FakePort {
+public:
+    // How a transfer answers: ERROR_IO_PENDING at once, then `incompleteWaits` waits that
+    // fail with ERROR_IO_INCOMPLETE, then one that completes, or fails with `finalError`
+    // reporting `countOnError` bytes.
+    struct Pending {
+        int incompleteWaits = 0;
+        DWORD finalError = ERROR_SUCCESS;
+        DWORD countOnError = 0;
+    };
+
+    FakePort();
+
+    // The next `times` calls of `op` (every call when negative) fail with `error`.
+    void fail(CommOp op, DWORD error = ERROR_GEN_FAILURE, int times = -1);
+    void clearFailures();
+    // The next ReadFile or WriteFile answers as `script` says.
+    void pend(CommOp op, Pending script);
+    // The block that GetCommState reports until the next SetCommState.
+    void setState(const DCB& dcb);
+    void queueInput(std::string_view bytes);
+    std::string takeOutput();
+
+    std::vector<FakeCall> calls() const;
+    std::vector<CommOp> ops() const;
+    void clearCalls();
+    bool isOpen() const;
+    bool dtrHigh() const;
+
+private:
+    friend class FakeDevice;
+
+    struct Transfer {
+        OVERLAPPED* overlapped = nullptr;
+        Pending script;
+        DWORD count = 0;
+    };
+
+    std::optional<DWORD> takeFailure(CommOp op);
+    BOOL record(FakeCall call);
+
+    mutable std::mutex m_mutex;
+    std::vector<FakeCall> m_calls;
+    std::map<CommOp, std::pair<DWORD, int>> m_failures;
+    std::map<CommOp, std::deque<Pending>> m_scripts;
+    std::vector<Transfer> m_transfers;
+    DCB m_dcb {};
+    std::string m_input;
+    std::string m_output;
+    bool m_open = false;
+    bool m_dtr = false;
+};
+
+// Routes a COM name ("COM1".."COM4") to a fake for the life of the object.
+class FakeRoute {
+public:
+    FakeRoute(std::string_view comName, std::shared_ptr<FakePort> port);
+    ~FakeRoute();
+    FakeRoute(const FakeRoute&) = delete;
+    FakeRoute& operator=(const FakeRoute&) = delete;
+
+private:
+    int m_number;
+};
+
+}  // namespace zendrik::comm

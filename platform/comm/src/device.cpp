@@ -1,0 +1,35 @@
+#include "device.h"
+
+namespace zendrik::comm {
+
+void beginTransfer(OVERLAPPED& overlapped)
+{
+    overlapped.Internal = kTransferPending;
+    overlapped.InternalHigh = 0;
+    if (overlapped.hEvent)
+        ResetEvent(overlapped.hEvent);
+}
+
+void finishTransfer(OVERLAPPED& overlapped, DWORD status, DWORD count)
+{
+    overlapped.Internal = status;
+    overlapped.InternalHigh = count;
+    if (overlapped.hEvent)
+        SetEvent(overlapped.hEvent);
+}
+
+BOOL reportTransfer(const OVERLAPPED& overlapped, DWORD& done)
+{
+    done = static_cast<DWORD>(overlapped.InternalHigh);
+    if (overlapped.Internal == kTransferPending) {
+        SetLastError(ERROR_IO_INCOMPLETE);
+        return FALSE;
+    }
+    if (overlapped.Internal != ERROR_SUCCESS) {
+        SetLastError(static_cast<DWORD>(overlapped.Internal));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace zendrik::comm

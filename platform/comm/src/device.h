@@ -1,0 +1,40 @@
+// The seam between the comm functions and a device: every handle that CreateFileA returns
+// names a Device. The functions check their arguments; a device sees only valid ones.
+#pragma once
+
+#include "platform/comm.h"
+
+#include <cstdint>
+
+namespace zendrik::comm {
+
+// The value OVERLAPPED::Internal holds while a transfer is under way.
+constexpr std::uintptr_t kTransferPending = 0x103;
+
+class Device : public base::KernelObject {
+public:
+    virtual BOOL setMask(DWORD mask) = 0;
+    virtual BOOL getMask(DWORD& mask) = 0;
+    virtual BOOL setupQueues(DWORD inQueue, DWORD outQueue) = 0;
+    virtual BOOL purge(DWORD flags) = 0;
+    virtual BOOL setTimeouts(const COMMTIMEOUTS& timeouts) = 0;
+    virtual BOOL getTimeouts(COMMTIMEOUTS& timeouts) = 0;
+    virtual BOOL getState(DCB& dcb) = 0;
+    virtual BOOL setState(const DCB& dcb) = 0;
+    virtual BOOL escape(DWORD function) = 0;
+    virtual BOOL clearError(DWORD& errors, COMSTAT& status) = 0;
+    // A transfer that cannot finish at once marks `overlapped` pending and fails with
+    // ERROR_IO_PENDING; overlappedResult finishes it.
+    virtual BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) = 0;
+    virtual BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) = 0;
+    virtual BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) = 0;
+};
+
+// Marks a transfer under way: its event is reset.
+void beginTransfer(OVERLAPPED& overlapped);
+// Records a finished transfer in `overlapped` and signals its event.
+void finishTransfer(OVERLAPPED& overlapped, DWORD status, DWORD count);
+// The outcome of a finished transfer as GetOverlappedResult reports it.
+BOOL reportTransfer(const OVERLAPPED& overlapped, DWORD& done);
+
+}  // namespace zendrik::comm

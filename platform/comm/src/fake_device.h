@@ -1,0 +1,43 @@
+// The device behind a handle that CreateFileA opened through a FakeRoute.
+#pragma once
+
+#include "device.h"
+#include "platform/comm_fake.h"
+
+#include <memory>
+
+namespace zendrik::comm {
+
+// The fake routed to port `number` (1..4), if any.
+std::shared_ptr<FakePort> fakeRouteFor(int number);
+
+class FakeDevice final : public Device {
+public:
+    // Null with `error` set when the fake is told to refuse the open or is already open.
+    static std::unique_ptr<FakeDevice> open(std::shared_ptr<FakePort> port, DWORD& error);
+    ~FakeDevice() override;
+
+    BOOL setMask(DWORD mask) override;
+    BOOL getMask(DWORD& mask) override;
+    BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
+    BOOL purge(DWORD flags) override;
+    BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
+    BOOL getTimeouts(COMMTIMEOUTS& timeouts) override;
+    BOOL getState(DCB& dcb) override;
+    BOOL setState(const DCB& dcb) override;
+    BOOL escape(DWORD function) override;
+    BOOL clearError(DWORD& errors, COMSTAT& status) override;
+    BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
+    BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
+    BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
+
+private:
+    explicit FakeDevice(std::shared_ptr<FakePort> port);
+    BOOL transfer(CommOp op, DWORD count, std::string bytes, DWORD& done, OVERLAPPED& overlapped);
+
+    std::shared_ptr<FakePort> m_port;
+    DWORD m_mask = 0;
+    COMMTIMEOUTS m_timeouts {};
+};
+
+}  // namespace zendrik::comm

@@ -1,0 +1,379 @@
+#include "termios_device.h"
+
+#include "termios2_rate.h"
+#include "termios_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zendrik::comm {
+
+namespace {
+
+// Errors of the open that have a closer Windows meaning than the general errno mapping.
+DWORD openError(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+    case EISDIR:
+    case ENOTTY:  // the mapped path is no serial line
+        return ERROR_FILE_NOT_FOUND;
+    case EBUSY:  // TIOCEXCL of another holder
+    case EWOULDBLOCK:  // flock of another holder
+    case EACCES:
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    default:
+        return base::windowsErrorFromErrno(error);
+    }
+}
+
+BOOL failWithErrno(int error)
+{
+    base::setLastErrorFromErrno(error);
+    return FALSE;
+}
+
+// A rate the driver rounded by more than a UART's tolerance was not really accepted.
+bool rateAccepted(DWORD asked, DWORD held)
+{
+    const auto diff = asked > held ? asked - held : held - asked;
+    return static_cast<std::uint64_t>(diff) * 100 <= static_cast<std::uint64_t>(asked) * 3;
+}
+
+}  // namespace
+
+TermiosDevice::TermiosDevice(int fd)
+    : m_fd(fd)
+{
+}
+
+std::unique_ptr<TermiosDevice> TermiosDevice::open(const std::string& path, DWORD& error)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = openError(errno);
+        return nullptr;
+    }
+    // flock as well as TIOCEXCL: root passes TIOCEXCL, and flock also holds within one process.
+    termios tio {};
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &tio) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        error = openError(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<TermiosDevice> device(new TermiosDevice(fd));
+    LineConfig line = decodeLine(tio);
+    line.rate = currentRate(fd).value_or(9600);
+    if (const int failure = device->applyLine(line)) {
+        error = openError(failure);
+        return nullptr;
+    }
+    device->m_line = line;
+    device->m_dcb.DCBlength = sizeof(DCB);
+    device->m_dcb.fBinary = 1;
+    device->m_dcb.XonLim = 2048;
+    device->m_dcb.XoffLim = 512;
+    storeLineInDcb(line, device->m_dcb);
+    return device;
+}
+
+TermiosDevice::~TermiosDevice()
+{
+    ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
+}
+
+int TermiosDevice::applyLine(const LineConfig& line)
+{
+    termios tio {};
+    if (tcgetattr(m_fd, &tio) != 0)
+        return errno;
+    if (encodeLine(line, tio)) {
+        if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
+            return errno;
+    } else {
+        LineFlags flags;
+        flags.iflag = tio.c_iflag;
+        flags.oflag = tio.c_oflag;
+        flags.cflag = tio.c_cflag;
+        flags.lflag = tio.c_lflag;
+        flags.lineDiscipline = tio.c_line;
+        static_assert(sizeof flags.cc >= sizeof tio.c_cc);
+        std::memcpy(flags.cc, tio.c_cc, sizeof tio.c_cc);
+        if (const int error = applyWithRate(m_fd, flags, line.rate))
+            return error;
+    }
+    const auto held = currentRate(m_fd);
+    if (held && !rateAccepted(line.rate, *held))
+        return EINVAL;
+    return 0;
+}
+
+void TermiosDevice::setModemLine(int line, bool high)
+{
+    // A line without modem lines (a pseudo-terminal) answers ENOTTY; its state has no lines
+    // to set, so that is no failure of the configuration.
+    ioctl(m_fd, high ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+BOOL TermiosDevice::setMask(DWORD mask)
+{
+    m_mask = mask;
+    return TRUE;
+}
+
+BOOL TermiosDevice::getMask(DWORD& mask)
+{
+    mask = m_mask;
+    return TRUE;
+}
+
+BOOL TermiosDevice::setupQueues(DWORD, DWORD)
+{
+    // The kernel's queues have a fixed size; the request is accepted as a hint.
+    return TRUE;
+}
+
+BOOL TermiosDevice::purge(DWORD flags)
+{
+    if (flags & PURGE_TXABORT) {
+        if (m_pending.overlapped) {
+            finishTransfer(*m_pending.overlapped, ERROR_OPERATION_ABORTED, 0);
+            m_pending = {};
+            flags |= PURGE_TXCLEAR;  // the aborted write's bytes must not go out later
+        }
+    }
+    const bool tx = flags & PURGE_TXCLEAR;
+    const bool rx = flags & PURGE_RXCLEAR;
+    if ((tx || rx) && tcflush(m_fd, tx && rx ? TCIOFLUSH : tx ? TCOFLUSH : TCIFLUSH) != 0)
+        return failWithErrno(errno);
+    return TRUE;
+}
+
+BOOL TermiosDevice::setTimeouts(const COMMTIMEOUTS& timeouts)
+{
+    m_timeouts = timeouts;
+    return TRUE;
+}
+
+BOOL TermiosDevice::getTimeouts(COMMTIMEOUTS& timeouts)
+{
+    timeouts = m_timeouts;
+    return TRUE;
+}
+
+BOOL TermiosDevice::getState(DCB& dcb)
+{
+    dcb = m_dcb;
+    return TRUE;
+}
+
+BOOL TermiosDevice::setState(const DCB& dcb)
+{
+    const auto line = lineFromDcb(dcb);
+    if (!line) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (const int error = applyLine(*line)) {
+        applyLine(m_line);
+        if (error == EINVAL) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return failWithErrno(error);
+    }
+    setModemLine(TIOCM_DTR, line->dtrHigh);
+    if (!line->rtsCtsFlow)
+        setModemLine(TIOCM_RTS, line->rtsHigh);
+    m_line = *line;
+    m_dcb = dcb;
+    return TRUE;
+}
+
+BOOL TermiosDevice::escape(DWORD function)
+{
+    int lines = 0;
+    unsigned long request = 0;
+    switch (function) {
+    case SETDTR: request = TIOCMBIS; lines = TIOCM_DTR; break;
+    case CLRDTR: request = TIOCMBIC; lines = TIOCM_DTR; break;
+    case SETRTS: request = TIOCMBIS; lines = TIOCM_RTS; break;
+    case CLRRTS: request = TIOCMBIC; lines = TIOCM_RTS; break;
+    case SETBREAK: request = TIOCSBRK; break;
+    case CLRBREAK: request = TIOCCBRK; break;
+    case SETXOFF: return tcflow(m_fd, TCOOFF) == 0 ? TRUE : failWithErrno(errno);
+    case SETXON: return tcflow(m_fd, TCOON) == 0 ? TRUE : failWithErrno(errno);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int result = lines ? ioctl(m_fd, request, &lines) : ioctl(m_fd, request);
+    return result == 0 ? TRUE : failWithErrno(errno);
+}
+
+BOOL TermiosDevice::clearError(DWORD& errors, COMSTAT& status)
+{
+    // One ioctl: this sits in every polling loop. Line errors are not counted (INPCK is off
+    // and the kernel's counters would cost a second call), so there is none to report.
+    int queued = 0;
+    if (ioctl(m_fd, FIONREAD, &queued) != 0)
+        return failWithErrno(errno);
+    errors = 0;
+    status = COMSTAT {};
+    status.cbInQue = static_cast<DWORD>(queued);
+    return TRUE;
+}
+
+BOOL TermiosDevice::read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
+{
+    // Reads take what is queued and never wait for more: callers ask only for queued bytes.
+    beginTransfer(overlapped);
+    ssize_t n = 0;
+    do
+        n = count ? ::read(m_fd, buffer, count) : 0;
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && errno != EAGAIN) {
+        const int error = errno;
+        finishTransfer(overlapped, base::windowsErrorFromErrno(error), 0);
+        done = 0;
+        return failWithErrno(error);
+    }
+    done = n > 0 ? static_cast<DWORD>(n) : 0;
+    finishTransfer(overlapped, ERROR_SUCCESS, done);
+    return TRUE;
+}
+
+bool TermiosDevice::outputHeldByDsr() const
+{
+    if (!m_line.dsrOutputFlow)
+        return false;
+    int lines = 0;
+    if (ioctl(m_fd, TIOCMGET, &lines) != 0)
+        return false;  // no modem lines: nothing can hold the output
+    return !(lines & TIOCM_DSR);
+}
+
+DWORD TermiosDevice::outputQueued() const
+{
+    int queued = 0;
+    if (ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued < 0)
+        return 0;
+    return static_cast<DWORD>(queued);
+}
+
+TermiosDevice::Progress TermiosDevice::advance(PendingWrite& write, int& error)
+{
+    while (write.handed < write.size) {
+        if (outputHeldByDsr())
+            return Progress::Waiting;
+        const ssize_t n = ::write(m_fd, write.data + write.handed, write.size - write.handed);
+        if (n > 0) {
+            write.handed += static_cast<DWORD>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            error = errno;
+            return Progress::Failed;
+        }
+        return Progress::Waiting;
+    }
+    return outputQueued() == 0 ? Progress::Done : Progress::Waiting;
+}
+
+void TermiosDevice::waitForProgress(const PendingWrite& write, bool heldByDsr)
+{
+    int timeout = 20;
+    if (write.deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*write.deadline - Clock::now());
+        timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 20));
+    }
+    if (write.handed < write.size && !heldByDsr) {
+        pollfd p { m_fd, POLLOUT, 0 };
+        poll(&p, 1, timeout);
+        return;
+    }
+    // Draining has no wake-up; sleep about as long as the queued bytes take to leave.
+    const DWORD queued = outputQueued();
+    const auto rate = std::max<DWORD>(m_line.rate, 1);
+    const auto expected = static_cast<long long>(queued) * 10'000 / rate + 1;
+    poll(nullptr, 0, static_cast<int>(std::min<long long>(expected, timeout)));
+}
+
+BOOL TermiosDevice::finishWrite(DWORD status, DWORD count, DWORD& done)
+{
+    OVERLAPPED& overlapped = *m_pending.overlapped;
+    m_pending = {};
+    finishTransfer(overlapped, status, count);
+    return reportTransfer(overlapped, done);
+}
+
+BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
+{
+    if (m_pending.overlapped && m_pending.overlapped != &overlapped) {
+        DWORD ignored = 0;
+        overlappedResult(*m_pending.overlapped, ignored, TRUE);
+    }
+    beginTransfer(overlapped);
+    m_pending = PendingWrite { &overlapped, static_cast<const unsigned char*>(buffer), count, 0, std::nullopt };
+    const auto total = static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
+        + m_timeouts.WriteTotalTimeoutConstant;
+    if (total)
+        m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);
+
+    int error = 0;
+    switch (advance(m_pending, error)) {
+    case Progress::Done:
+        return finishWrite(ERROR_SUCCESS, count, done);
+    case Progress::Failed:
+        // Refused at once: nothing is under way.
+        finishWrite(base::windowsErrorFromErrno(error), m_pending.handed, done);
+        return failWithErrno(error);
+    case Progress::Waiting:
+        break;
+    }
+    done = 0;
+    SetLastError(ERROR_IO_PENDING);
+    return FALSE;
+}
+
+BOOL TermiosDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait)
+{
+    if (m_pending.overlapped != &overlapped)
+        return reportTransfer(overlapped, done);
+    for (;;) {
+        int error = 0;
+        const Progress progress = advance(m_pending, error);
+        if (progress == Progress::Done)
+            return finishWrite(ERROR_SUCCESS, m_pending.size, done);
+        if (progress == Progress::Failed)
+            return finishWrite(base::windowsErrorFromErrno(error), m_pending.handed, done);
+        if (m_pending.deadline && Clock::now() >= *m_pending.deadline) {
+            // As on Windows the write ends with what was sent; the rest must not follow later.
+            const DWORD unsent = outputQueued();
+            tcflush(m_fd, TCOFLUSH);
+            return finishWrite(ERROR_SUCCESS, m_pending.handed - std::min(unsent, m_pending.handed), done);
+        }
+        if (!wait) {
+            done = m_pending.handed;
+            SetLastError(ERROR_IO_INCOMPLETE);
+            return FALSE;
+        }
+        waitForProgress(m_pending, outputHeldByDsr());
+    }
+}
+
+}  // namespace zendrik::comm

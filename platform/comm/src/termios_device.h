@@ -1,0 +1,64 @@
+// A serial line behind a termios descriptor, with the Windows meaning of each operation.
+#pragma once
+
+#include "device.h"
+#include "platform/comm_line.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zendrik::comm {
+
+class TermiosDevice final : public Device {
+public:
+    // Opens `path` exclusively as a raw line; null with `error` set when that fails.
+    static std::unique_ptr<TermiosDevice> open(const std::string& path, DWORD& error);
+    ~TermiosDevice() override;
+
+    BOOL setMask(DWORD mask) override;
+    BOOL getMask(DWORD& mask) override;
+    BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
+    BOOL purge(DWORD flags) override;
+    BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
+    BOOL getTimeouts(COMMTIMEOUTS& timeouts) override;
+    BOOL getState(DCB& dcb) override;
+    BOOL setState(const DCB& dcb) override;
+    BOOL escape(DWORD function) override;
+    BOOL clearError(DWORD& errors, COMSTAT& status) override;
+    BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
+    BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
+    BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // A write that has not yet left the driver.
+    struct PendingWrite {
+        OVERLAPPED* overlapped = nullptr;
+        const unsigned char* data = nullptr;
+        DWORD size = 0;
+        DWORD handed = 0;  // bytes the kernel took so far
+        std::optional<Clock::time_point> deadline;
+    };
+    enum class Progress { Done, Waiting, Failed };
+
+    explicit TermiosDevice(int fd);
+    int applyLine(const LineConfig& line);
+    void setModemLine(int line, bool high);
+    bool outputHeldByDsr() const;
+    DWORD outputQueued() const;
+    Progress advance(PendingWrite& write, int& error);
+    void waitForProgress(const PendingWrite& write, bool heldByDsr);
+    BOOL finishWrite(DWORD status, DWORD count, DWORD& done);
+
+    int m_fd;
+    DWORD m_mask = 0;
+    COMMTIMEOUTS m_timeouts {};
+    DCB m_dcb {};
+    LineConfig m_line;
+    PendingWrite m_pending;
+};
+
+}  // namespace zendrik::comm

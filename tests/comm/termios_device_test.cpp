@@ -1,0 +1,256 @@
+// The termios device on a pseudo-terminal pair: open, configuration as read back from the
+// line, queue counts, reads, writes that wait for the line, and every refusal.
+#include "platform/comm.h"
+#include "termios2_rate.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <cstring>
+#include <thread>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+HANDLE openPort(const char* name, DWORD disposition = OPEN_EXISTING)
+{
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+class TermiosDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM1", m_pty.devicePath().c_str(), "ports.ini"));
+        m_port = openPort("COM1");
+        ASSERT_NE(m_port, INVALID_HANDLE_VALUE) << GetLastError();
+    }
+    void TearDown() override
+    {
+        if (m_port != INVALID_HANDLE_VALUE)
+            CloseHandle(m_port);
+    }
+
+    // The line's termios as another opener of the device sees it.
+    termios lineState() const
+    {
+        termios tio {};
+        const int fd = ::open(m_pty.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        tcgetattr(fd, &tio);
+        ::close(fd);
+        return tio;
+    }
+    std::uint32_t lineRate() const
+    {
+        const int fd = ::open(m_pty.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const auto rate = zendrik::comm::currentRate(fd);
+        ::close(fd);
+        return rate.value_or(0);
+    }
+    DWORD queued()
+    {
+        COMSTAT status {};
+        DWORD errors = 99;
+        EXPECT_TRUE(ClearCommError(m_port, &errors, &status));
+        EXPECT_EQ(errors, 0u);
+        return status.cbInQue;
+    }
+    DCB state()
+    {
+        DCB dcb {};
+        EXPECT_TRUE(GetCommState(m_port, &dcb));
+        return dcb;
+    }
+    BOOL write(const std::string& bytes, DWORD& done)
+    {
+        OVERLAPPED ov {};
+        if (WriteFile(m_port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &ov))
+            return TRUE;
+        EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+        return GetOverlappedResult(m_port, &ov, &done, TRUE);
+    }
+
+    testsupport::ConfigHome m_home;
+    testsupport::PtyPair m_pty;
+    HANDLE m_port = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+TEST_F(TermiosDeviceTest, OpenIsExclusiveAndRaw)
+{
+    EXPECT_EQ(openPort("COM1"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    const termios tio = lineState();
+    EXPECT_EQ(tio.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(tio.c_iflag & (ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON), 0u);
+    EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
+    EXPECT_EQ(state().DCBlength, sizeof(DCB));
+
+    EXPECT_TRUE(CloseHandle(m_port));
+    m_port = openPort("\\\\.\\com1");  // free again once closed
+    EXPECT_NE(m_port, INVALID_HANDLE_VALUE);
+}
+
+TEST_F(TermiosDeviceTest, RefusedOpensReleaseEverything)
+{
+    testsupport::TempDir dir;
+    dir.write("plain-file", "not a line");
+    ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM2", "/dev/zendrik-no-such-line", "ports.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM3", dir.file("plain-file").c_str(), "ports.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM4", dir.path().c_str(), "ports.ini"));
+    const struct { const char* name; DWORD disposition; DWORD error; } rows[] = {
+        { "COM1", OPEN_EXISTING, ERROR_ACCESS_DENIED },       // held by the fixture
+        { "COM2", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },      // mapped path does not exist
+        { "COM3", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },      // a file, no line
+        { "COM4", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },      // a folder
+        { "COM5", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },
+        { "LPT1", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },
+        { "COM1", 2 /* CREATE_ALWAYS */, ERROR_INVALID_PARAMETER },
+    };
+    const int descriptors = testsupport::openDescriptorCount();
+    const auto handles = zendrik::base::liveHandleCount();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(openPort(row.name, row.disposition), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), row.error);
+        EXPECT_EQ(testsupport::openDescriptorCount(), descriptors);
+        EXPECT_EQ(zendrik::base::liveHandleCount(), handles);
+    }
+}
+
+TEST_F(TermiosDeviceTest, ConfigurationReadsBackFromTheLine)
+{
+    // What a pseudo-terminal keeps: speed, stop bits, flow control (it forces 8N).
+    const struct { const char* name; void (*edit)(DCB&); DWORD rate; tcflag_t cflag; tcflag_t iflag; cc_t xon; } rows[] = {
+        { "115200", [](DCB& d) { d.BaudRate = 115200; }, 115200, 0, 0, 0x11 },
+        { "custom rate", [](DCB& d) { d.BaudRate = 12345; }, 12345, 0, 0, 0x11 },
+        { "two stop bits", [](DCB& d) { d.StopBits = TWOSTOPBITS; }, 9600, CSTOPB, 0, 0x11 },
+        { "RTS/CTS", [](DCB& d) { d.fOutxCtsFlow = 1; d.fRtsControl = RTS_CONTROL_HANDSHAKE; }, 9600, CRTSCTS, 0, 0x11 },
+        { "XON/XOFF", [](DCB& d) { d.fOutX = d.fInX = 1; d.XonChar = 'A'; d.XoffChar = 'B'; }, 9600, 0, IXON | IXOFF, 'A' },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DCB dcb = state();
+        dcb.BaudRate = 9600;
+        dcb.ByteSize = 8;
+        dcb.Parity = NOPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        dcb.fOutxCtsFlow = 0;
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+        dcb.fOutX = dcb.fInX = 0;
+        dcb.XonChar = 0x11;
+        dcb.XoffChar = 0x13;
+        row.edit(dcb);
+        ASSERT_TRUE(SetCommState(m_port, &dcb)) << GetLastError();
+        const termios tio = lineState();
+        EXPECT_EQ(lineRate(), row.rate);
+        EXPECT_EQ(tio.c_cflag & (CSTOPB | CRTSCTS), row.cflag);
+        EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), row.iflag);
+        EXPECT_EQ(tio.c_cc[VSTART], row.xon);
+        const DCB back = state();
+        EXPECT_EQ(std::memcmp(&back, &dcb, sizeof dcb), 0);
+    }
+
+    // A refused block changes neither the line nor the reported state.
+    const DCB before = state();
+    for (auto edit : { +[](DCB& d) { d.BaudRate = 0; }, +[](DCB& d) { d.ByteSize = 4; },
+                       +[](DCB& d) { d.StopBits = ONE5STOPBITS; }, +[](DCB& d) { d.Parity = 9; } }) {
+        DCB bad = before;
+        edit(bad);
+        EXPECT_FALSE(SetCommState(m_port, &bad));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(lineRate(), before.BaudRate);
+        const DCB now = state();
+        EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
+    }
+}
+
+TEST_F(TermiosDeviceTest, ReadsTakeOnlyWhatIsQueued)
+{
+    EXPECT_EQ(queued(), 0u);
+    char buffer[16] = {};
+    DWORD n = 99;
+    OVERLAPPED ov {};
+    EXPECT_TRUE(ReadFile(m_port, buffer, sizeof buffer, &n, &ov));
+    EXPECT_EQ(n, 0u);
+
+    m_pty.send("12345");
+    ASSERT_TRUE(testsupport::waitForQueued(m_pty.devicePath(), 5));
+    EXPECT_EQ(queued(), 5u);
+    EXPECT_TRUE(ReadFile(m_port, buffer, 3, &n, &ov));
+    EXPECT_EQ(std::string(buffer, n), "123");
+    EXPECT_EQ(queued(), 2u);
+    EXPECT_TRUE(ReadFile(m_port, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(std::string(buffer, n), "45");
+
+    m_pty.send("xyz");
+    ASSERT_TRUE(testsupport::waitForQueued(m_pty.devicePath(), 3));
+    EXPECT_TRUE(PurgeComm(m_port, PURGE_RXCLEAR));
+    EXPECT_EQ(queued(), 0u);
+}
+
+TEST_F(TermiosDeviceTest, WritesCompleteWhenTheBytesLeft)
+{
+    DWORD n = 0;
+    EXPECT_TRUE(write("hello\r\n", n));
+    EXPECT_EQ(n, 7u);
+    EXPECT_EQ(m_pty.receive(7), "hello\r\n");  // no translation on the way out
+    EXPECT_TRUE(WriteFile(m_port, "abc", 3, &n, nullptr));
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(m_pty.receive(3), "abc");
+}
+
+TEST_F(TermiosDeviceTest, AHeldWriteEndsAtTheWriteTimeOut)
+{
+    DCB dcb = state();
+    dcb.fOutX = dcb.fInX = 1;
+    ASSERT_TRUE(SetCommState(m_port, &dcb));
+    const COMMTIMEOUTS timeouts { 0, 0, 0, 10, 100 };
+    ASSERT_TRUE(SetCommTimeouts(m_port, &timeouts));
+    COMMTIMEOUTS back {};
+    EXPECT_TRUE(GetCommTimeouts(m_port, &back));
+    EXPECT_EQ(back.WriteTotalTimeoutConstant, 100u);
+
+    m_pty.send("\x13");  // XOFF: the line holds our output
+    std::this_thread::sleep_for(50ms);
+    DWORD n = 99;
+    EXPECT_TRUE(write("held", n));
+    EXPECT_EQ(n, 0u);
+    m_pty.send("\x11");  // XON: what timed out does not follow later
+    EXPECT_EQ(m_pty.drain(), "");
+    EXPECT_TRUE(write("free", n));
+    EXPECT_EQ(m_pty.receive(4), "free");
+}
+
+TEST_F(TermiosDeviceTest, ModemLinesAndBadArguments)
+{
+    EXPECT_FALSE(EscapeCommFunction(m_port, SETDTR));  // a pseudo-terminal has no modem lines
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+    EXPECT_FALSE(EscapeCommFunction(m_port, 77));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(PurgeComm(m_port, 0x10));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SetCommState(m_port, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    for (HANDLE wrong : { HANDLE(nullptr), INVALID_HANDLE_VALUE, event }) {
+        DWORD errors = 0;
+        SetLastError(0);
+        EXPECT_FALSE(ClearCommError(wrong, &errors, nullptr));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_FALSE(SetCommMask(wrong, EV_RXCHAR));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+    CloseHandle(event);
+}
