@@ -87,4 +87,19 @@ bool waitForQueued(const std::string& devicePath, int count,
 // Number of open descriptors of this process (entries of /proc/self/fd).
 int openDescriptorCount();
 
+// Makes `path` the process's current directory for the life of the object.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const std::string& path);
+    ~ScopedCurrentDir();
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+private:
+    std::string m_old;
+};
+
+// The names in a folder in the order the directory gives them (readdir), without "." and "..".
+std::vector<std::string> directoryOrder(const std::string& path);
+
 }  // namespace testsupport

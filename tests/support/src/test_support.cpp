@@ -196,4 +196,31 @@ int openDescriptorCount()
     return count - 1;  // the descriptor of the listing itself
 }
 
+ScopedCurrentDir::ScopedCurrentDir(const std::string& path)
+    : m_old(fs::current_path().string())
+{
+    fs::current_path(path);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir()
+{
+    std::error_code ignored;
+    fs::current_path(m_old, ignored);
+}
+
+std::vector<std::string> directoryOrder(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        throw std::runtime_error("cannot list " + path);
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
 }  // namespace testsupport

@@ -15,3 +15,4 @@
 #include "classlib/cwinthread.h"
 #include "classlib/cwinapp.h"
 #include "classlib/module.h"
+#include "classlib/file.h"
