@@ -165,7 +165,7 @@ TEST_F(Profile, FailedWritesNeverDamageTheFile)
 
     std::string missingFolder = home.path() + "/no/such/folder/x.ini";
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", missingFolder.c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
     // A store that exists but cannot be read is never replaced.
     std::string folderInTheWay = home.path() + "/dir.ini";

@@ -174,7 +174,8 @@ bool IniStore::update(const Edit& edit, std::string_view section, std::string_vi
     }
     StoreLock lock(m_path);
     if (!lock.held()) {
-        setLastErrorFromErrno(errno);
+        // The lock file sits next to the store, so "no such file" means a missing folder.
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : windowsErrorFromErrno(errno));
         return false;
     }
     std::string before;
