@@ -109,7 +109,9 @@ TEST(Events, AutomaticEventReleasesOneWaiterPerSet)
     std::thread a([&] { if (WaitForSingleObject(e.h, 2000) == WAIT_OBJECT_0) ++woken; });
     std::thread b([&] { if (WaitForSingleObject(e.h, 2000) == WAIT_OBJECT_0) ++woken; });
     SetEvent(e.h);
-    Sleep(100);
+    for (int i = 0; i < 200 && woken == 0; ++i)
+        Sleep(10);
+    Sleep(50);  // room for a wrong second wake-up to show
     EXPECT_EQ(woken, 1);
     SetEvent(e.h);
     a.join();
