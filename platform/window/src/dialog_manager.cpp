@@ -192,8 +192,15 @@ HWND createDialog(const DLGTEMPLATE* dialog, HWND parent, DLGPROC proc, LPARAM i
     for (std::size_t i = 0; i < dialog->items.size(); ++i) {
         const DLGITEMTEMPLATE& item = dialog->items[i];
         const PixelRect& r = layout.controls[i];
-        HWND control = CreateWindowExA(item.exStyle, item.windowClass, item.text ? item.text : "",
-                                       item.style | WS_CHILD, r.x, r.y, r.cx, r.cy, hwnd,
+        // Dialogs have the 3-D look: a bordered control gets the sunken client edge instead.
+        DWORD style = item.style | WS_CHILD;
+        DWORD exStyle = item.exStyle;
+        if (style & WS_BORDER) {
+            style &= ~WS_BORDER;
+            exStyle |= WS_EX_CLIENTEDGE;
+        }
+        HWND control = CreateWindowExA(exStyle, item.windowClass, item.text ? item.text : "",
+                                       style, r.x, r.y, r.cx, r.cy, hwnd,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), nullptr, nullptr);
         if (!control) {
             const DWORD error = GetLastError();
