@@ -3,6 +3,7 @@
 #include "dialog_internal.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace zendrik::window::dialogs {
 namespace {
@@ -32,6 +33,13 @@ Kind kindOf(DWORD style)
     default:
         return Kind::Push;
     }
+}
+
+bool isGroupBox(HWND hwnd)
+{
+    char name[16] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    return std::string_view(name) == "BUTTON" && kindOf(styleOf(hwnd)) == Kind::Group;
 }
 
 bool isDefaultFramed(HWND hwnd, const ButtonState& state)
@@ -259,6 +267,27 @@ LRESULT dialogCodeFor(HWND hwnd)
     return DLGC_BUTTON;
 }
 
+// A group box lies over its buttons, which come after it in the z-order. The window layer
+// routes a click to the topmost child at the point, so the box hands mouse messages on to the
+// control beneath it, as the platform's hit testing (HTTRANSPARENT) would.
+LRESULT passMouseBelow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(hwnd, &screen);
+    for (HWND below = GetWindow(hwnd, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(below, &r);
+        if (!IsWindowVisible(below) || !IsWindowEnabled(below) || !PtInRect(&r, screen))
+            continue;
+        if (kindOf(styleOf(below)) == Kind::Group && isGroupBox(below))
+            continue;
+        POINT local = screen;
+        ScreenToClient(below, &local);
+        return SendMessageA(below, message, wParam, MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
+    }
+    return 0;
+}
+
 }  // namespace
 
 LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -266,6 +295,8 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto* state = stateOf<ButtonState>(hwnd);
     if (!state && message != WM_NCCREATE)
         return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && kindOf(styleOf(hwnd)) == Kind::Group)
+        return passMouseBelow(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_NCCREATE:
         SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(new ButtonState));
@@ -275,9 +306,6 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         delete state;
         return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_NCHITTEST:
-        // A group box lies over its buttons; clicks pass through it.
-        if (kindOf(styleOf(hwnd)) == Kind::Group)
-            return HTTRANSPARENT;
         return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_GETDLGCODE:
         return dialogCodeFor(hwnd);
