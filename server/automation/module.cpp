@@ -13,6 +13,8 @@
 // On unload the same objects go in reverse order: ExitInstance and the class library's
 // tear-down first, then the application object, then the factories.
 #include "class_ids.h"
+#include "dialog_templates.h"
+#include "monitor_messages.h"
 #include "server_app.h"
 #include "v24auto3.h"
 
@@ -28,8 +30,8 @@ const GUID CV24Auto3::guid = CLSID_V24Auto3;
 COleObjectFactory CV24Auto3::factory(CV24Auto3::guid, RUNTIME_CLASS(CV24Auto3), FALSE, PROGID_V24Auto3);
 
 // 3. Registered messages.
-UINT g_sendCharMsg = RegisterWindowMessageA("MSG_V24MONITOR_SEND_CHAR");
-UINT g_receiveCharMsg = RegisterWindowMessageA("MSG_V24MONITOR_RECEIVE_CHAR");
+UINT g_sendCharMsg = RegisterWindowMessageA(kSendCharMessageName);
+UINT g_receiveCharMsg = RegisterWindowMessageA(kReceiveCharMessageName);
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "v24auto.h"
 
 #include "class_ids.h"
+#include "parameter_dlg.h"
 
 #include <string>
 
@@ -42,7 +43,7 @@ BEGIN_INTERFACE_MAP(CV24Auto, CCmdTarget)
     INTERFACE_PART(CV24Auto, zendrik::server::DIID_IV24Auto, Dispatch)
 END_INTERFACE_MAP()
 
-CV24Auto::CV24Auto() : m_msgBox(nullptr)
+CV24Auto::CV24Auto()
 {
     m_version = 1.5f;
     m_portOpen = FALSE;
@@ -53,7 +54,7 @@ CV24Auto::CV24Auto() : m_msgBox(nullptr)
     EnableAutomation();
     AfxOleLockApp();
 
-    m_settings.Load(*AfxGetApp());
+    LoadPortSettings(m_settings);
 }
 
 CV24Auto::~CV24Auto()
@@ -71,7 +72,7 @@ BOOL CV24Auto::ParameterDialog()
     if (dialog.DoModal() != IDOK)
         return FALSE;
     dialog.ToSettings(m_settings);
-    m_settings.Store(*AfxGetApp());
+    StorePortSettings(m_settings);
     return TRUE;
 }
 
@@ -121,7 +122,7 @@ BOOL CV24Auto::IsStringAvailable()
     if (!m_portOpen)
         return FALSE;
     char buffer[kStringReadMaximum + 1];
-    const int count = m_channel.Read(reinterpret_cast<BYTE*>(buffer), kStringReadMaximum);
+    const int count = m_channel.Read(buffer, kStringReadMaximum);
     if (count <= 0)
         return FALSE;
     // The text ends at the first NUL; bytes behind it were consumed from the port all the same.

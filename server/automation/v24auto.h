@@ -3,7 +3,9 @@
 // synchronous and silent: failures show only as False, a negative code or no effect.
 #pragma once
 
-#include "server_dependencies.h"
+#include "classlib/classlib.h"
+#include "msgbox_dlg.h"
+#include "serial/serial_port.h"
 
 class CV24Auto : public CCmdTarget {
     DECLARE_DYNCREATE(CV24Auto)

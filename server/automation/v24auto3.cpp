@@ -23,7 +23,7 @@ BEGIN_INTERFACE_MAP(CV24Auto3, CV24Auto2)
     INTERFACE_PART(CV24Auto3, zendrik::server::DIID_IV24Auto3, Dispatch)
 END_INTERFACE_MAP()
 
-CV24Auto3::CV24Auto3() : m_extMsgBox(nullptr)
+CV24Auto3::CV24Auto3()
 {
     m_extMsgBoxOpen = FALSE;
     EnableAutomation();

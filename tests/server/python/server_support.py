@@ -1,0 +1,202 @@
+"""Shared set-up of the server's end-to-end tests: a private configuration home, the headless
+desktop with the window inspector on a private socket, zendrik.so registered through the
+register tool, COM2 mapped to a pseudo-terminal, and helpers to look at and click the
+library's windows."""
+
+import fcntl
+import os
+import re
+import select
+import struct
+import subprocess
+import tempfile
+import termios
+import threading
+import time
+import tty
+
+MODULE = os.environ["ZENDRIK_MODULE"]
+REGSVR = os.environ["ZENDRIK_REGSVR"]
+INSPECT = os.environ["ZENDRIK_INSPECT_TOOL"]
+
+# Before the platform libraries load: they read these once per process.
+_home = tempfile.TemporaryDirectory(prefix="zendrik-server-")
+os.environ["XDG_CONFIG_HOME"] = _home.name
+os.environ["ZENDRIK_DESKTOP"] = "headless"
+SOCKET = os.path.join(_home.name, "inspect.sock")
+os.environ["ZENDRIK_INSPECT"] = SOCKET
+os.environ["LANG"] = os.environ["LC_ALL"] = "C"  # the parameter dialog in English
+
+CONFIG = os.path.join(_home.name, "zendrik")
+os.makedirs(CONFIG, mode=0o700, exist_ok=True)
+subprocess.run([REGSVR, "-s", MODULE], check=True)
+
+import automation  # noqa: E402  (after the environment is set)
+
+
+class Line:
+    """A pseudo-terminal: the device side is the library's port `com` (the only one mapped;
+    None maps nothing), the controller side is the test's end of the cable."""
+
+    def __init__(self, com="COM2"):
+        self.controller, self.device = os.openpty()
+        tty.setraw(self.controller)
+        tty.setraw(self.device)
+        self.path = os.ttyname(self.device)
+        if com:
+            with open(os.path.join(CONFIG, "ports.ini"), "w") as ports:
+                ports.write("[Ports]\n%s=%s\n" % (com, self.path))
+
+    def close(self):
+        os.close(self.controller)
+        os.close(self.device)
+
+    def send(self, data):
+        view = memoryview(data)
+        while view:
+            view = view[os.write(self.controller, view):]
+
+    def receive(self, count, timeout=2.0):
+        """What the library wrote, waiting until `count` bytes came or the time is up."""
+        data = b""
+        deadline = time.monotonic() + timeout
+        while len(data) < count:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.controller], [], [], left)[0]:
+                break
+            data += os.read(self.controller, count - len(data))
+        return data
+
+    def drain(self, quiet=0.05):
+        data = b""
+        while select.select([self.controller], [], [], quiet)[0]:
+            data += os.read(self.controller, 65536)
+        return data
+
+    def queued(self):
+        """Bytes waiting in the device side's input queue."""
+        return struct.unpack("i", fcntl.ioctl(self.device, termios.FIONREAD, b"\0" * 4))[0]
+
+    def send_queued(self, data, timeout=2.0):
+        """Sends and waits until the bytes are in the library's input queue."""
+        before = self.queued()
+        self.send(data)
+        deadline = time.monotonic() + timeout
+        while self.queued() < before + len(data) and time.monotonic() < deadline:
+            time.sleep(0.001)
+        return self.queued()
+
+
+def write_profile(name, text):
+    with open(os.path.join(CONFIG, name), "w") as profile:
+        profile.write(text)
+
+
+def read_profile(name="zendrik.ini"):
+    try:
+        with open(os.path.join(CONFIG, name)) as profile:
+            return profile.read()
+    except FileNotFoundError:
+        return None
+
+
+def remove_profile(name="zendrik.ini"):
+    try:
+        os.remove(os.path.join(CONFIG, name))
+    except FileNotFoundError:
+        pass
+
+
+# ---- Windows, through the inspector tool.
+
+_ELEMENT = re.compile(r'^(?P<indent> *)(?P<hwnd>\S+) (?P<cls>\S+) id=(?P<id>-?\d+) "(?P<text>.*)" '
+                      r'(?P<visible>visible|hidden)')
+
+
+class Window:
+    def __init__(self, hwnd, text, visible):
+        self.hwnd, self.text, self.visible = hwnd, text, visible
+        self.controls = {}
+
+    def control(self, control_id):
+        return self.controls[control_id]
+
+
+def _parse_list(output):
+    windows = []
+    for line in output.splitlines():
+        match = _ELEMENT.match(line)
+        if not match:
+            continue
+        element = Window(match["hwnd"], match["text"], match["visible"] == "visible")
+        if match["indent"]:
+            windows[-1].controls.setdefault(int(match["id"]), element)
+        else:
+            windows.append(element)
+    return windows
+
+
+def inspect(pump, *request):
+    """Runs the inspector tool while `pump` keeps the library's thread dispatching: the process
+    answers only inside its message functions."""
+    tool = subprocess.Popen([INSPECT, SOCKET, *request], stdout=subprocess.PIPE, text=True)
+    while tool.poll() is None:
+        pump()
+    output = tool.stdout.read()
+    tool.stdout.close()
+    return tool.returncode, output
+
+
+def windows(pump):
+    code, output = inspect(pump, "list")
+    assert code == 0, "the inspector got no answer"
+    return _parse_list(output)
+
+
+def find_window(pump, caption):
+    for window in windows(pump):
+        if window.text == caption:
+            return window
+    return None
+
+
+def click(pump, element, settle=40):
+    """A real click on a window or control, then enough pumping for the button to act."""
+    code, _ = inspect(pump, "click", element.hwnd)
+    assert code == 0, "the click was not delivered"
+    for _ in range(settle):
+        pump()
+
+
+class Helper(threading.Thread):
+    """Works the inspector from another thread while the library's thread is inside a modal
+    call (the modal loop pumps and so answers the inspector)."""
+
+    def __init__(self, action):
+        super().__init__(daemon=True)
+        self.action = action
+        self.error = None
+
+    def run(self):
+        try:
+            self.action()
+        except Exception as error:  # reported by the test
+            self.error = error
+
+
+def wait_for_window(caption, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        code, output = inspect(lambda: time.sleep(0.01), "list")
+        if code == 0:
+            for window in _parse_list(output):
+                if window.text == caption and window.visible:
+                    return window
+        time.sleep(0.05)
+    raise AssertionError("no window %r came up" % caption)
+
+
+def click_from_helper(element):
+    code, _ = inspect(lambda: time.sleep(0.01), "click", element.hwnd)
+    if code != 0:
+        raise AssertionError("the click was not delivered")
