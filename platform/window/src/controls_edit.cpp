@@ -16,6 +16,7 @@ struct EditState {
     int topLine = 0;
     int leftPixel = 0;
     bool focused = false;
+    bool vbar = false;  // created with WS_VSCROLL (the layer clears the style while it is hidden)
 };
 
 std::vector<std::string> splitCrLf(const std::string& text)
@@ -60,8 +61,7 @@ int visibleLines(HWND hwnd, const EditState& state)
 
 void updateScrollBars(HWND hwnd, EditState& state)
 {
-    const DWORD style = styleOf(hwnd);
-    if (style & WS_VSCROLL) {
+    if (state.vbar) {
         SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
                         static_cast<int>(state.lines.size()) - 1, static_cast<UINT>(visibleLines(hwnd, state)),
                         state.topLine, 0};
@@ -159,6 +159,7 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(created));
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         created->lines = splitCrLf(create && create->lpszName ? create->lpszName : "");
+        created->vbar = create && (static_cast<DWORD>(create->style) & WS_VSCROLL);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     case WM_CREATE:

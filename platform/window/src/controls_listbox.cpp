@@ -22,7 +22,12 @@ struct ListState {
     int top = 0;
     bool focused = false;
     std::vector<int> tabStops;  // in pixels; empty: every 32 dialog units
+    bool vbar = false;          // created with WS_VSCROLL (the layer clears the style while it is hidden)
+    LONG lastDownTime = 0;      // the previous button press, to tell a double click
+    int lastDownIndex = -1;
 };
+
+constexpr LONG kDoubleClickMs = 500;
 
 int itemHeight(HWND hwnd, const ListState& state)
 {
@@ -52,7 +57,7 @@ int count(const ListState& state) { return static_cast<int>(state.items.size());
 
 void updateScrollBar(HWND hwnd, ListState& state)
 {
-    if (styleOf(hwnd) & WS_VSCROLL) {
+    if (state.vbar) {
         SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(state) - 1),
                         static_cast<UINT>(pageSize(hwnd, state)), state.top, 0};
         SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
@@ -197,9 +202,13 @@ LRESULT listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     const auto valid = [&](WPARAM index) { return index < state->items.size(); };
     switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(new ListState));
+    case WM_NCCREATE: {
+        auto* created = new ListState;
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        created->vbar = create && (static_cast<DWORD>(create->style) & WS_VSCROLL);
+        SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(created));
         return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
     case WM_NCDESTROY:
         SetWindowLongPtrA(hwnd, 0, 0);
         delete state;
@@ -230,12 +239,25 @@ LRESULT listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->focused = message == WM_SETFOCUS;
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         SetFocus(hwnd);
-        if (const int index = indexAt(hwnd, *state, GET_Y_LPARAM(lParam)); index >= 0)
-            select(hwnd, *state, index, true);
+        const int index = indexAt(hwnd, *state, GET_Y_LPARAM(lParam));
+        if (index < 0)
+            return 0;
+        // Two presses on one entry in quick succession are a double click, also where the
+        // layer delivers them as two plain presses.
+        const LONG now = GetMessageTime();
+        const bool twice = index == state->lastDownIndex && now - state->lastDownTime >= 0 &&
+                           now - state->lastDownTime <= kDoubleClickMs;
+        state->lastDownIndex = twice ? -1 : index;
+        state->lastDownTime = now;
+        select(hwnd, *state, index, true);
+        if (twice && (styleOf(hwnd) & LBS_NOTIFY))
+            notifyParent(hwnd, LBN_DBLCLK);
         return 0;
+    }
     case WM_LBUTTONDBLCLK:
+        state->lastDownIndex = -1;
         if (const int index = indexAt(hwnd, *state, GET_Y_LPARAM(lParam)); index >= 0) {
             select(hwnd, *state, index, true);
             if (styleOf(hwnd) & LBS_NOTIFY)
