@@ -1,6 +1,7 @@
 #include "platform/comm.h"
 
 #include <array>
+#include <optional>
 
 namespace zendrik::comm {
 
@@ -39,6 +40,83 @@ std::string portDevicePath(int number)
     GetPrivateProfileStringA("Ports", key.c_str(), fallback.c_str(), path.data(),
                              static_cast<DWORD>(path.size()), "ports.ini");
     return path[0] ? std::string(path.data()) : fallback;
+}
+
+namespace {
+
+constexpr std::string_view kSection = "Ports";
+
+std::string portKey(int number)
+{
+    return "COM" + std::to_string(number);
+}
+
+base::IniStore portStore()
+{
+    return base::IniStore(base::profilePath("ports.ini"));
+}
+
+std::optional<std::string> entryOf(const base::IniDocument& document, int number)
+{
+    auto value = document.value(kSection, portKey(number));
+    if (value && value->empty())
+        return std::nullopt;
+    return value;
+}
+
+// expected null: change whatever is there.
+bool changeEntry(int number, const std::optional<std::string_view>* expected,
+                 std::optional<std::string_view> device)
+{
+    // A relative path would name a different device in every current directory.
+    if (number < 1 || number > 4
+        || (device && (device->empty() || device->front() != '/'
+                       || !base::IniDocument::isStorableValue(*device)))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::string key = portKey(number);
+    bool matched = true;
+    const bool done = portStore().update(
+        [&](base::IniDocument& document) {
+            if (expected) {
+                const auto current = entryOf(document, number);
+                matched = current.has_value() == expected->has_value() && (!current || *current == **expected);
+                if (!matched)
+                    return false;
+            }
+            if (device)
+                return document.setValue(kSection, key, *device);
+            document.removeKey(kSection, key);
+            return true;
+        },
+        kSection, key);
+    if (done && !matched) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    return done;
+}
+
+}  // namespace
+
+std::optional<std::string> portMapEntry(int number)
+{
+    if (number < 1 || number > 4)
+        return std::nullopt;
+    auto document = portStore().load();
+    return document ? entryOf(*document, number) : std::nullopt;
+}
+
+bool setPortMapEntry(int number, std::optional<std::string_view> device)
+{
+    return changeEntry(number, nullptr, device);
+}
+
+bool replacePortMapEntry(int number, std::optional<std::string_view> expected,
+                         std::optional<std::string_view> device)
+{
+    return changeEntry(number, &expected, device);
 }
 
 }  // namespace zendrik::comm

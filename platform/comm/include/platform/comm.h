@@ -9,6 +9,7 @@
 
 #include "platform/base.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -174,5 +175,20 @@ int comPortNumber(std::string_view name);
 // The device that port `number` (1..4) opens: the value of COMn in section [Ports] of
 // ports.ini in the configuration folder, else /dev/ttyS0../dev/ttyS3.
 std::string portDevicePath(int number);
+
+// The entry of port `number` (1..4) in ports.ini; nullopt when it has none (an empty entry
+// maps nothing) or the file cannot be read.
+std::optional<std::string> portMapEntry(int number);
+
+// Sets the entry of port `number` to `device` (an absolute path), or removes it (nullopt), in
+// one locked update of the atomic store; every other line stays as it was. A number outside
+// 1..4, a relative path or a value the store cannot hold fails with ERROR_INVALID_PARAMETER.
+bool setPortMapEntry(int number, std::optional<std::string_view> device);
+
+// As setPortMapEntry, but only while the entry still reads as `expected` (nullopt: no entry),
+// so a program can take back its own mapping without undoing another's; otherwise nothing is
+// written and the call fails with ERROR_INVALID_DATA.
+bool replacePortMapEntry(int number, std::optional<std::string_view> expected,
+                         std::optional<std::string_view> device);
 
 }  // namespace zendrik::comm
