@@ -9,10 +9,13 @@
 #include "classlib/resources.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 class CWinApp;
 class COleObjectFactory;
+class CWnd;
+struct HWND__;
 
 namespace zendrik::classlib {
 
@@ -28,6 +31,10 @@ struct ModuleState {
     COleObjectFactory* firstFactory = nullptr;  // intrusive list, in order of construction
 
     ResourceTable resources;
+
+    // The handle map: windows with a permanent window object of this module.
+    std::mutex windowMutex;
+    std::map<HWND__*, CWnd*> windows;
 
     // Tear-down work of the library's parts, registered when a part first holds state that
     // AfxWinTerm must drop. A fixed array: registering never allocates.
