@@ -1,0 +1,63 @@
+// zendrik-vdevice: a virtual serial device on a pseudo-terminal pair (see README.md).
+//
+// Exit status: 0 after a clean stop, 1 when the device cannot be set up or the line fails,
+// 2 for a wrong command line.
+#include "device_loop.h"
+#include "options.h"
+#include "pseudo_terminal.h"
+#include "publication.h"
+#include "stop_signals.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace zendrik::vdevice;
+
+namespace {
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "zendrik-vdevice: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "zendrik-vdevice: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    // From here a stop signal waits for the loop, so setup and the withdrawal are never cut.
+    StopSignals stop;
+    auto pty = PseudoTerminal::open(error);
+    if (!pty)
+        return fail(error);
+    Publication publication(pty->devicePath());
+    if (options->pathFile && !publication.writePathFile(*options->pathFile, error))
+        return fail(error);
+    if (options->mapPort != 0 && !publication.mapPort(options->mapPort, error))
+        return fail(error);
+
+    // The first line tells a waiting reader that the device is ready and published.
+    std::printf("%s\n", pty->devicePath().c_str());
+    std::fflush(stdout);
+
+    const bool served = serveDevice(pty->controller(), options->mode, stop, error);
+    std::vector<std::string> notes;
+    publication.withdraw(notes);
+    for (const auto& note : notes)
+        std::fprintf(stderr, "zendrik-vdevice: %s\n", note.c_str());
+    if (!served)
+        return fail(error);
+    return 0;
+}
