@@ -154,7 +154,9 @@ BOOL TermiosDevice::purge(DWORD flags)
             flags |= PURGE_TXCLEAR;  // the aborted write's bytes must not go out later
         }
     }
-    const bool tx = flags & PURGE_TXCLEAR;
+    // Only bytes still in our queue are purged. What has left belongs to the line: flushing a
+    // pseudo-terminal's empty output would discard its peer's input, a command sent just before.
+    const bool tx = (flags & PURGE_TXCLEAR) && outputQueued() > 0;
     const bool rx = flags & PURGE_RXCLEAR;
     if ((tx || rx) && tcflush(m_fd, tx && rx ? TCIOFLUSH : tx ? TCOFLUSH : TCIFLUSH) != 0)
         return failWithErrno(errno);
