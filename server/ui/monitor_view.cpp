@@ -199,7 +199,7 @@ void CMonitorView::Layout(int left, int top, int right, int bottom)
     MoveWindow(left, top, right - left, bottom - top, TRUE);
 }
 
-void CMonitorView::OnVScroll(UINT code, UINT position, CScrollBar* scrollBar)
+void CMonitorView::OnVScroll(UINT code, UINT position, CWnd* scrollBar)
 {
     int minimum = 0;
     int maximum = 0;
@@ -213,7 +213,7 @@ void CMonitorView::OnVScroll(UINT code, UINT position, CScrollBar* scrollBar)
     CWnd::OnVScroll(code, position, scrollBar);
 }
 
-void CMonitorView::OnHScroll(UINT code, UINT position, CScrollBar* scrollBar)
+void CMonitorView::OnHScroll(UINT code, UINT position, CWnd* scrollBar)
 {
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_PAGE, 0, 0, 0, 0, 0};
     GetScrollInfo(SB_HORZ, &info, SIF_PAGE);

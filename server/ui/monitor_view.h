@@ -48,8 +48,8 @@ public:
 
 protected:
     void OnPaint();
-    void OnVScroll(UINT code, UINT position, CScrollBar* scrollBar);
-    void OnHScroll(UINT code, UINT position, CScrollBar* scrollBar);
+    void OnVScroll(UINT code, UINT position, CWnd* scrollBar);
+    void OnHScroll(UINT code, UINT position, CWnd* scrollBar);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -2,7 +2,7 @@
 
 #include "dialog_templates.h"
 #include "parameter_mapping.h"
-#include "port_settings.h"
+#include "serial/port_settings.h"
 
 using zendrik::ui::ParameterIndices;
 

@@ -1,6 +1,6 @@
 #include "parameter_mapping.h"
 
-#include "port_settings.h"
+#include "serial/port_settings.h"
 
 #include <array>
 

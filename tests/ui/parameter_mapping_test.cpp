@@ -1,7 +1,7 @@
 // The record <-> radio-position tables of the parameter dialog and its range check, without
 // any window.
 #include "parameter_mapping.h"
-#include "port_settings.h"
+#include "serial/port_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -113,9 +113,8 @@ TEST(ParameterMapping, RecordToPositionsAndBack)
         EXPECT_EQ(shown, c.shown);
         applyRangeCheck(shown);
         EXPECT_EQ(shown, c.shown) << "the range check changed a mapped value";
-        // Every field is written: start from a record full of 0xFF bytes.
-        PortSettings out;
-        std::memset(&out, 0xFF, sizeof out);
+        // Every field is written: start from a record with all bits set.
+        PortSettings out = record(-1, 0xFFFFFFFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFFFFFFFF, 0xFFFFFFFF);
         settingsFromIndices(shown, out);
         expectSame(out, c.stored);
     }
@@ -132,8 +131,7 @@ TEST(ParameterMapping, PositionsReadBackToRecord)
     };
     for (const auto& [in, expected] : cases) {
         SCOPED_TRACE(describe(expected));
-        PortSettings out;
-        std::memset(&out, 0, sizeof out);
+        PortSettings out = record(0, 0, 0, 0, 0, 0, 0, 0);
         settingsFromIndices(in, out);
         expectSame(out, expected);
     }
