@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
@@ -87,6 +88,10 @@ bool waitForQueued(const std::string& devicePath, int count,
 // Number of open descriptors of this process (entries of /proc/self/fd).
 int openDescriptorCount();
 
+// Where tests leave files for people to look at (pictures of dialogs): $ZENDRIK_ARTIFACTS if
+// set, else the folder "artifacts" of the build tree (beside bin/). Created on demand.
+std::string artifactDirectory();
+
 // Makes `path` the process's current directory for the life of the object.
 class ScopedCurrentDir {
 public:
@@ -101,5 +106,45 @@ private:
 
 // The names in a folder in the order the directory gives them (readdir), without "." and "..".
 std::vector<std::string> directoryOrder(const std::string& path);
+
+// A program started with posix_spawn (no shell, environment inherited, standard input from
+// /dev/null), its standard output and error on pipes. A child still running when the object
+// goes is killed and reaped.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // The next line of standard output without its LF; nullopt at its end or when time is up.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    void signal(int number) const;
+    // Waits for the end: the exit status, or 128 + the signal that ended it; nullopt when the
+    // time is up. Output keeps being collected meanwhile, so a chatty child cannot block.
+    std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // What the child wrote and nobody has taken yet (all of it once wait() returned a status).
+    std::string output() const { return m_out; }
+    std::string errors() const { return m_err; }
+
+private:
+    void collect(int timeoutMs);
+    pid_t m_pid = -1;
+    int m_outPipe = -1;
+    int m_errPipe = -1;
+    std::string m_out;
+    std::string m_err;
+    std::optional<int> m_status;
+};
+
+struct ProgramResult {
+    int status = -1;  // exit status, 128 + signal, or -1 when it did not end in time (then killed)
+    std::string out;
+    std::string err;
+};
+// Runs a program to its end.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace testsupport

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <csignal>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -221,6 +224,151 @@ std::vector<std::string> directoryOrder(const std::string& path)
     }
     closedir(dir);
     return names;
+}
+
+std::string artifactDirectory()
+{
+    fs::path dir;
+    if (const char* named = std::getenv("ZENDRIK_ARTIFACTS"); named && *named)
+        dir = named;
+    else
+        dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+    return dir.string();
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
+{
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("pipe failed");
+    if (pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(out[0]);
+        close(out[1]);
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    // The child starts with default signal handling and nothing blocked, whatever the test did.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int result = posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(out[1]);
+    close(err[1]);
+    m_outPipe = out[0];
+    m_errPipe = err[0];
+    if (result != 0) {
+        close(m_outPipe);
+        close(m_errPipe);
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(result));
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (!m_status) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    close(m_outPipe);
+    close(m_errPipe);
+}
+
+// Takes in whatever the pipes hold, waiting up to `timeoutMs` for the first bytes.
+void ChildProcess::collect(int timeoutMs)
+{
+    pollfd pipes[2] = { { m_outPipe, POLLIN, 0 }, { m_errPipe, POLLIN, 0 } };
+    if (poll(pipes, 2, timeoutMs) <= 0)
+        return;
+    std::string* sinks[2] = { &m_out, &m_err };
+    for (int i = 0; i < 2; ++i) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(pipes[i].fd, buffer, sizeof buffer)) > 0)
+            sinks[i]->append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto end = m_out.find('\n');
+        if (end != std::string::npos) {
+            std::string line = m_out.substr(0, end);
+            m_out.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd p { m_outPipe, POLLIN, 0 };
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(m_outPipe, buffer, sizeof buffer);
+        if (n == 0)
+            return std::nullopt;  // the child closed its output
+        if (n > 0)
+            m_out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void ChildProcess::signal(int number) const
+{
+    if (!m_status)
+        kill(m_pid, number);
+}
+
+std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!m_status) {
+        int status = 0;
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        collect(5);
+    }
+    // The pipes are at their end once the child is gone (unless it left a grandchild holding them).
+    collect(0);
+    return m_status;
+}
+
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         std::chrono::milliseconds timeout)
+{
+    ChildProcess child(program, arguments);
+    ProgramResult result;
+    if (auto status = child.wait(timeout))
+        result.status = *status;
+    result.out = child.output();
+    result.err = child.errors();
+    return result;
 }
 
 }  // namespace testsupport
