@@ -3,15 +3,25 @@
 #include "fake_device.h"
 #include "termios_device.h"
 
+#include <typeinfo>
+
 namespace zendrik::comm {
 namespace {
 
+// Every comm call goes through here, ClearCommError in every polling loop: the exact type is
+// checked first, which costs far less than a cast through the class tree.
 Device* deviceOf(HANDLE handle)
 {
-    auto* device = base::handleAs<Device>(handle);
-    if (!device)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return device;
+    base::KernelObject* object = base::objectOf(handle);
+    if (!object)
+        return nullptr;
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(TermiosDevice))
+        return static_cast<TermiosDevice*>(object);
+    if (type == typeid(FakeDevice))
+        return static_cast<FakeDevice*>(object);
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
 }
 
 BOOL invalidParameter()
