@@ -313,8 +313,9 @@ TEST_F(ServerTest, BadArgumentsAreRefusedBeforeTheMemberRuns)
         SCOPED_TRACE(row.label);
         const CallResult result = call(object.get(), row.member, row.args);
         EXPECT_EQ(result.hr, row.hr);
-        if (row.argErr != ~0u)
+        if (row.argErr != ~0u) {
             EXPECT_EQ(result.argErr, row.argErr);
+        }
     }
     EXPECT_EQ(m_com2.drain(), "") << "no refused member may have written";
     call(object.get(), "SendChar", {Value::text("66")});
