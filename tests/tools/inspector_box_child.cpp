@@ -1,0 +1,32 @@
+// A process that shows a script message box and pumps, as a script does, until the box's
+// Cancel is reported; the inspector test drives it from outside. Exit 0 after the Cancel,
+// 1 when the box cannot be opened, 2 when nothing happened within the time given.
+#include "msgbox_dlg.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+int main()
+{
+    CMsgBoxDlg box;
+    if (!box.Open("Waiting for the device", "Stop", "Inspected box"))
+        return 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    MSG msg{};
+    while (std::chrono::steady_clock::now() < deadline) {
+        // One message per round, as ControlToWindows takes it.
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        if (box.TakeCancelPressed()) {
+            std::puts("cancelled");
+            box.DestroyWindow();
+            return 0;
+        }
+    }
+    return 2;
+}
