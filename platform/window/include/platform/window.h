@@ -1010,6 +1010,10 @@ Picture windowPicture(HWND hwnd);
 bool savePng(const Picture& picture, const std::string& path);
 bool loadPng(const std::string& path, Picture& picture);
 
+// A bitmap from PNG data, the resource form of pictures on this platform (for static
+// controls and memory DCs); null with ERROR_BAD_FORMAT when the data is no PNG.
+HBITMAP createBitmapFromPng(const void* data, std::size_t size);
+
 enum class MouseButton { Left, Right, Middle };
 // Injected input, in screen coordinates; it waits in the presenter until a thread pumps
 // messages and then reaches the owner thread's queue of the window under the pointer (or of
