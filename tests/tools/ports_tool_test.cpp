@@ -1,0 +1,131 @@
+// zendrik-ports as a real child process on a private configuration: the map round trip on a
+// hand-edited file, refusals, and trying ports that are free or held.
+#include "platform/comm.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+using testsupport::runProgram;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+testsupport::ProgramResult ports(const std::vector<std::string>& arguments)
+{
+    return runProgram(PORTS_PROGRAM, arguments);
+}
+
+class PortsTool : public ::testing::Test {
+protected:
+    testsupport::ConfigHome m_home;
+    std::string m_ini = m_home.zendrikDir() + "/ports.ini";
+};
+
+TEST_F(PortsTool, MapShowUnmapKeepOtherLines)
+{
+    const std::string handWritten = "; my ports\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\nbaud 9600\r\n[Other]\r\nx=1\r\n";
+    std::ofstream(m_ini, std::ios::binary) << handWritten;
+
+    auto result = ports({ "map", "com3", "/dev/serial/by-id/usb-Maker_Cable-if00" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "COM3  /dev/serial/by-id/usb-Maker_Cable-if00\n");
+    EXPECT_NE(result.err.find("does not exist now"), std::string::npos);
+
+    result = ports({ "show" });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "COM1  /dev/ttyUSB0\n"
+                          "COM2  /dev/ttyS1  (default)\n"
+                          "COM3  /dev/serial/by-id/usb-Maker_Cable-if00\n"
+                          "COM4  /dev/ttyS3  (default)\n");
+
+    for (const char* port : { "COM3", "COM1" }) {
+        result = ports({ "unmap", port });
+        EXPECT_EQ(result.status, 0) << result.err;
+    }
+    EXPECT_EQ(ports({ "unmap", "COM4" }).status, 0);  // nothing to remove is no failure
+    EXPECT_EQ(readFile(m_ini), "; my ports\r\n[Ports]\r\nbaud 9600\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(ports({ "show" }).out, "COM1  /dev/ttyS0  (default)\n"
+                                     "COM2  /dev/ttyS1  (default)\n"
+                                     "COM3  /dev/ttyS2  (default)\n"
+                                     "COM4  /dev/ttyS3  (default)\n");
+}
+
+TEST_F(PortsTool, RefusesWithAClearMessage)
+{
+    const std::string before = "[Ports]\r\nCOM2=/dev/ttyUSB1\r\n";
+    std::ofstream(m_ini, std::ios::binary) << before;
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } rows[] = {
+        { { "map", "COM5", "/dev/ttyUSB0" }, "\"COM5\" is not a port name; use COM1, COM2, COM3 or COM4" },
+        { { "map", "LPT1", "/dev/ttyUSB0" }, "\"LPT1\" is not a port name" },
+        { { "map", "COM2 ", "/dev/ttyUSB0" }, "\"COM2 \" is not a port name" },
+        { { "unmap", "COM0" }, "\"COM0\" is not a port name" },
+        { { "test", "ttyS0" }, "\"ttyS0\" is not a port name" },
+        { { "map", "COM2", "ttyUSB0" }, "\"ttyUSB0\" is not an absolute path" },
+        { { "map", "COM2", "./ttyUSB0" }, "is not an absolute path" },
+        { { "map", "COM2", "" }, "is not an absolute path" },
+        { { "map", "COM2" }, "wrong number of operands for map" },
+        { { "frob" }, "unknown command \"frob\"" },
+        { {}, "no command" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
+        const auto result = ports(row.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
+    }
+    // A value that would forge another line is refused by the store.
+    const auto forged = ports({ "map", "COM2", "/dev/x\n[Other]" });
+    EXPECT_EQ(forged.status, 1);
+    EXPECT_NE(forged.err.find("The parameter is incorrect."), std::string::npos) << forged.err;
+    EXPECT_EQ(readFile(m_ini), before);
+}
+
+TEST_F(PortsTool, TestOpensAFreePortAndReportsAHeldOne)
+{
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, pty.devicePath()));
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(3, "/dev/zendrik-no-such-device"));
+
+    auto result = ports({ "test", "COM2" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "COM2 (" + pty.devicePath() + "): opened\n");
+
+    HANDLE held = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    result = ports({ "test", "COM2" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "COM2 (" + pty.devicePath() + "): Access is denied.\n");
+    CloseHandle(held);
+    EXPECT_EQ(ports({ "test", "COM2" }).status, 0);
+
+    result = ports({ "test", "COM3" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "COM3 (/dev/zendrik-no-such-device): The system cannot find the file specified.\n");
+}
+
+TEST_F(PortsTool, ListMarksMappedDevices)
+{
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(1, pty.devicePath()));
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(4, "/dev/zendrik-no-such-device"));
+    const auto result = ports({ "list" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::regex present("(^|\n)" + pty.devicePath() + " +present +COM1\n");
+    const std::regex missing("(^|\n)/dev/zendrik-no-such-device +missing +COM4\n");
+    EXPECT_TRUE(std::regex_search(result.out, present)) << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, missing)) << result.out;
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// zendrik-ports: lists the serial devices and shows, changes and tries the COM1..COM4 map
+// (see README.md). Exit status: 0 done, 1 failed, 2 wrong command line.
+#include "port_commands.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using namespace zendrik::ports;
+
+namespace {
+
+const char* const kUsage =
+    "usage: zendrik-ports COMMAND\n"
+    "\n"
+    "  list               serial devices of this machine (/dev/ttyS*, ttyUSB*, ttyACM*),\n"
+    "                     the devices the ports map to, their state and by-id names\n"
+    "  show               the COM1..COM4 map, unmapped ports with their default\n"
+    "  map COMn DEVICE    map a port to a device (an absolute path)\n"
+    "  unmap COMn         give a port its default device again\n"
+    "  test COMn          open the port exclusively, as the library does, and report\n"
+    "  --help             show this text\n";
+
+int usage(const char* problem)
+{
+    std::fprintf(stderr, "zendrik-ports: %s\n%s", problem, kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usage("no command");
+    const std::string& command = args[0];
+    const std::size_t operands = args.size() - 1;
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "list" && operands == 0)
+        return listDevices(stdout);
+    if (command == "show" && operands == 0)
+        return showMap(stdout);
+    if (command == "map" && operands == 2)
+        return mapPort(args[1], args[2], stdout, stderr);
+    if (command == "unmap" && operands == 1)
+        return unmapPort(args[1], stdout, stderr);
+    if (command == "test" && operands == 1)
+        return testPort(args[1], stdout, stderr);
+    for (const char* known : { "list", "show", "map", "unmap", "test" }) {
+        if (command == known)
+            return usage(("wrong number of operands for " + command).c_str());
+    }
+    return usage(("unknown command \"" + command + "\"").c_str());
+}
