@@ -72,7 +72,7 @@ public:
             if (m_frame)
                 SendMessageA(m_frame, WM_CLOSE, 0, 0);
             PostThreadMessageA(m_nThreadID, WM_QUIT, 0, 0);
-            WaitForEnd();
+            waitForThreadEnd();
         }
         if (m_link && GetWindowThreadProcessId(m_link, nullptr) == GetCurrentThreadId())
             ::DestroyWindow(m_link);
@@ -87,6 +87,19 @@ public:
     }
 
     HWND link() const { return m_link; }
+
+private:
+    // The ending thread may still send to this one (the detach request): serve it meanwhile.
+    void waitForThreadEnd()
+    {
+        for (;;) {
+            const DWORD result = MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, 0);
+            if (result == WAIT_OBJECT_0 || result == WAIT_FAILED)
+                return;
+        }
+    }
+
+public:
 
     BOOL InitInstance() override
     {
@@ -103,35 +116,10 @@ public:
 private:
     BOOL createWindows()
     {
-        m_wnd.m_hexMode = m_options.hexMode;
-        m_wnd.m_showCrLf = m_options.showCrLf;
+        if (!CreateMonitorWindow(m_wnd, m_options))
+            return FALSE;
         m_wnd.m_pChannel = &m_channel;
-        CMonitorView& view = m_wnd.m_view;
-        view.m_hexMode = m_options.hexMode;
-        view.m_controlChars.Add(kMonitorSentCode);
-        view.m_controlColours.Add(m_options.sentColour);
-        view.m_controlChars.Add(kMonitorReceivedCode);
-        view.m_controlColours.Add(m_options.receivedColour);
-
-        if (!m_wnd.CreateEx(0, nullptr, m_options.caption.c_str(), WS_OVERLAPPEDWINDOW, m_options.x, m_options.y,
-                            m_options.width, m_options.height, nullptr, nullptr))
-            return FALSE;
         m_pMainWnd = &m_wnd;
-        const RECT none{0, 0, 0, 0};
-        if (!view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, none, &m_wnd, kViewId)) {
-            m_wnd.ForgetChannel();
-            m_wnd.DestroyWindow();
-            return FALSE;
-        }
-        // The view only reads its ranges: line and column indexes that may come first.
-        view.SetScrollRange(SB_VERT, 0, kLastLine, FALSE);
-        view.SetScrollRange(SB_HORZ, 0, kLastColumn, FALSE);
-        RECT client{};
-        m_wnd.GetClientRect(&client);
-        m_wnd.SendMessage(WM_SIZE, SIZE_RESTORED,
-                          MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
-        m_wnd.ShowWindow(SW_SHOW);
-        m_wnd.UpdateWindow();
         return TRUE;
     }
 
@@ -147,6 +135,37 @@ private:
 IMPLEMENT_DYNAMIC(CChannelMonitor, CV24Monitor)
 
 }  // namespace
+
+BOOL CreateMonitorWindow(CMonitorWnd& window, const MonitorOptions& options)
+{
+    window.m_hexMode = options.hexMode;
+    window.m_showCrLf = options.showCrLf;
+    CMonitorView& view = window.m_view;
+    view.m_hexMode = options.hexMode;
+    view.m_controlChars.Add(kMonitorSentCode);
+    view.m_controlColours.Add(options.sentColour);
+    view.m_controlChars.Add(kMonitorReceivedCode);
+    view.m_controlColours.Add(options.receivedColour);
+
+    if (!window.CreateEx(0, nullptr, options.caption.c_str(), WS_OVERLAPPEDWINDOW, options.x, options.y,
+                         options.width, options.height, nullptr, nullptr))
+        return FALSE;
+    const RECT none{0, 0, 0, 0};
+    if (!view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, none, &window, kViewId)) {
+        window.DestroyWindow();
+        return FALSE;
+    }
+    // The view only reads its ranges: the line and column indexes that may come first.
+    view.SetScrollRange(SB_VERT, 0, kLastLine, FALSE);
+    view.SetScrollRange(SB_HORZ, 0, kLastColumn, FALSE);
+    // The window's first WM_SIZE came before the view existed.
+    RECT client{};
+    window.GetClientRect(&client);
+    window.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+    window.ShowWindow(SW_SHOW);
+    window.UpdateWindow();
+    return TRUE;
+}
 
 void releaseMonitorOf(CSerialPort& channel, CMonitorWnd& window)
 {

@@ -25,6 +25,7 @@
 
 #include <string>
 
+class CMonitorWnd;
 class CSerialPort;
 
 namespace zendrik::ui {
@@ -41,6 +42,11 @@ struct MonitorOptions {
     int width = 640;
     int height = 400;
 };
+
+// Creates the monitor window (shown) and its view on the calling thread, with the options and
+// the colour table, without attaching it: AttachMonitor's step on the monitor's thread, and
+// a monitor for code that feeds the window itself. FALSE when a window cannot be created.
+BOOL CreateMonitorWindow(CMonitorWnd& window, const MonitorOptions& options = {});
 
 // Creates a monitor on a thread of its own and attaches it to `channel`, first detaching a
 // monitor that the channel already has. Returns the monitor window's handle (usable for

@@ -177,10 +177,11 @@ void CMonitorView::OnPaint()
 
 void CMonitorView::Layout(int left, int top, int right, int bottom)
 {
-    CDC* dc = GetDC();
-    const SIZE extent = dc ? dc->GetTextExtent("O", 1) : SIZE{0, 0};
-    if (dc)
-        ReleaseDC(dc);
+    SIZE extent{0, 0};
+    {
+        CClientDC dc(this);
+        extent = dc.GetTextExtent("O", 1);
+    }
     m_visibleLines = monitorVisibleLines(bottom - top, extent.cy);
     if (m_currentLine < m_visibleLines)
         m_firstLine = 0;

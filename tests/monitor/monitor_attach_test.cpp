@@ -1,0 +1,197 @@
+// A monitor on its own thread attached to a channel on a pseudo-terminal: the echo, and the
+// release from either side, also while another thread writes through the channel.
+#include "monitor_attach.h"
+#include "v24_monitor.h"
+
+#include "serial/serial_port.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr COLORREF kSent = RGB(0, 0, 160);
+constexpr COLORREF kReceived = RGB(176, 0, 0);
+
+zendrik::ui::MonitorOptions options()
+{
+    zendrik::ui::MonitorOptions chosen;
+    chosen.sentColour = kSent;
+    chosen.receivedColour = kReceived;
+    return chosen;
+}
+
+// Serves messages sent to this thread (the monitor's detach request among them) until
+// `done` holds or the time is up.
+template <typename Done>
+bool pumpUntil(Done done, std::chrono::milliseconds limit = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class MonitorAttach : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM1", m_pty.devicePath().c_str(), "ports.ini"));
+        PortSettings settings;
+        settings.port = 0;
+        ASSERT_TRUE(m_channel.Open(settings));
+    }
+
+    CMonitorView& view() { return static_cast<CV24Monitor*>(m_channel.m_monitor)->m_wnd.m_view; }
+    bool detached() const
+    {
+        return !m_channel.m_monitor && !m_channel.m_monitorWnd && !m_channel.m_sendMsg && !m_channel.m_receiveMsg;
+    }
+
+    testsupport::ConfigHome m_home;
+    testsupport::PtyPair m_pty;
+    CSerialPort m_channel;
+};
+
+TEST_F(MonitorAttach, EveryByteIsInTheBufferWhenTheCallReturns)
+{
+    HWND frame = zendrik::ui::AttachMonitor(m_channel, options());
+    ASSERT_TRUE(frame);
+    ASSERT_NE(GetWindowThreadProcessId(frame, nullptr), GetCurrentThreadId());
+    ASSERT_TRUE(m_channel.m_monitor);
+    EXPECT_EQ(m_channel.m_monitorWnd, &static_cast<CV24Monitor*>(m_channel.m_monitor)->m_wnd);
+
+    ASSERT_TRUE(m_channel.WriteString("Hello"));
+    EXPECT_STREQ(view().m_lineText[0], "Hello");
+    m_pty.send("World");
+    ASSERT_TRUE(testsupport::waitForQueued(m_pty.devicePath(), 5));
+    char buffer[16] = {};
+    ASSERT_EQ(m_channel.Read(buffer, sizeof buffer), 5);
+    EXPECT_STREQ(view().m_lineText[0], "HelloWorld");
+    EXPECT_EQ(view().m_lineColours[0][0], kSent);
+    EXPECT_EQ(view().m_lineColours[0][5], kReceived);
+    EXPECT_EQ(m_pty.receive(5), "Hello");
+}
+
+TEST_F(MonitorAttach, ClosingTheWindowDetachesIt)
+{
+    HWND frame = zendrik::ui::AttachMonitor(m_channel, options());
+    ASSERT_TRUE(frame);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    // The detach waits for this thread, which owns the channel.
+    EXPECT_TRUE(pumpUntil([&] { return detached(); }));
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(frame); }));
+    EXPECT_TRUE(m_channel.WriteString("still writes"));
+    EXPECT_EQ(m_pty.receive(12), "still writes");
+}
+
+TEST_F(MonitorAttach, ReleaseFromTheChannelSide)
+{
+    struct Case {
+        const char* name;
+        void (*release)(CSerialPort&);
+    };
+    const Case cases[] = {
+        {"DetachMonitor", [](CSerialPort& channel) { channel.DetachMonitor(); }},
+        {"Close", [](CSerialPort& channel) { EXPECT_TRUE(channel.Close()); }},
+        {"Reattach", [](CSerialPort& channel) { EXPECT_TRUE(zendrik::ui::AttachMonitor(channel, options())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!m_channel.m_isOpen) {
+            PortSettings settings;
+            settings.port = 0;
+            ASSERT_TRUE(m_channel.Open(settings));
+        }
+        HWND frame = zendrik::ui::AttachMonitor(m_channel, options());
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(m_channel.WriteString("x"));
+        c.release(m_channel);
+        // The window and the monitor's thread are gone when the call returns.
+        EXPECT_FALSE(IsWindow(frame));
+        m_pty.drain();
+    }
+    m_channel.DetachMonitor();
+    EXPECT_TRUE(detached());
+}
+
+TEST_F(MonitorAttach, ClosingTheChannelWhileTheUserClosesTheWindow)
+{
+    HWND frame = zendrik::ui::AttachMonitor(m_channel, options());
+    ASSERT_TRUE(frame);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    std::this_thread::sleep_for(20ms);  // the monitor's thread now waits for the detach
+    EXPECT_TRUE(m_channel.Close());
+    EXPECT_TRUE(detached());
+    EXPECT_FALSE(IsWindow(frame));
+}
+
+// The channel is used by a thread of its own that keeps writing; this thread plays the user
+// who closes the monitor window in the middle of it.
+TEST_F(MonitorAttach, ClosingTheWindowWhileAnotherThreadWrites)
+{
+    std::atomic<bool> attached{false};
+    std::atomic<bool> stop{false};
+    std::atomic<HWND> frame{nullptr};
+    std::atomic<int> writesAfterDetach{0};
+    std::thread reader([&] {
+        while (!stop)
+            m_pty.drain(5ms);
+    });
+    std::thread writer([&] {
+        frame = zendrik::ui::AttachMonitor(m_channel, options());
+        attached = frame.load() != nullptr;
+        while (!stop) {
+            m_channel.WriteString("0123456789\n");
+            if (!m_channel.m_monitorWnd)
+                ++writesAfterDetach;
+            if (writesAfterDetach > 5)
+                break;
+        }
+        m_channel.Close();
+    });
+    while (!attached && !frame.load())
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(frame.load());
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (writesAfterDetach <= 5 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    stop = true;
+    writer.join();
+    reader.join();
+    EXPECT_GT(writesAfterDetach, 5);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_TRUE(detached());
+}
+
+// Without a desktop no window can be made: the attach fails and leaves no monitor, thread or
+// link behind. The desktop is chosen once per process, so this runs in a child of its own.
+TEST_F(MonitorAttach, WithoutDesktopTheAttachFails)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testsupport::ScopedEnv noDesktop("ZENDRIK_DESKTOP", std::string("none"));
+    EXPECT_EXIT(
+        {
+            const HWND frame = zendrik::ui::AttachMonitor(m_channel, options());
+            const bool clean = !frame && detached() && m_channel.WriteString("x");
+            std::exit(clean ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
