@@ -1,5 +1,7 @@
 #include "instrument.h"
 
+#include "platform/base.h"
+
 #include <array>
 #include <charconv>
 
@@ -19,18 +21,6 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     return text;
-}
-
-bool sameCommand(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -64,9 +54,9 @@ std::optional<std::string> Instrument::answer(std::string_view line, LineSplitte
     const std::string_view command = trimmed(line);
     if (command.empty())
         return std::nullopt;
-    if (sameCommand(command, "*IDN?"))
+    if (zendrik::base::equalsIgnoringAsciiCase(command, "*IDN?"))
         return std::string(kIdentity);
-    if (sameCommand(command, "MEAS?"))
+    if (zendrik::base::equalsIgnoringAsciiCase(command, "MEAS?"))
         return nextReading();
     return std::string(kUnknownCommand);
 }
