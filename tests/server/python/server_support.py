@@ -136,10 +136,11 @@ def _parse_list(output):
     return windows
 
 
-def inspect(pump, *request):
+def inspect(pump, *request, quiet=False):
     """Runs the inspector tool while `pump` keeps the library's thread dispatching: the process
     answers only inside its message functions."""
-    tool = subprocess.Popen([INSPECT, SOCKET, *request], stdout=subprocess.PIPE, text=True)
+    tool = subprocess.Popen([INSPECT, SOCKET, *request], stdout=subprocess.PIPE, text=True,
+                            stderr=subprocess.DEVNULL if quiet else None)
     while tool.poll() is None:
         pump()
     output = tool.stdout.read()
@@ -187,7 +188,7 @@ class Helper(threading.Thread):
 def wait_for_window(caption, timeout=10.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        code, output = inspect(lambda: time.sleep(0.01), "list")
+        code, output = inspect(lambda: time.sleep(0.01), "list", quiet=True)
         if code == 0:
             for window in _parse_list(output):
                 if window.text == caption and window.visible:

@@ -212,15 +212,21 @@ class ParameterDialogTest(unittest.TestCase):
         self.assertIsNone(helper.error)
         return result
 
-    def test_ok_writes_all_eight_keys_in_order(self):
+    def values(self):
+        lines = support.read_profile().splitlines()
+        return [tuple(line.split("=", 1)) for line in lines if "=" in line]
+
+    def test_ok_writes_all_eight_keys(self):
+        support.remove_profile()
+        self.assertTrue(self.run_dialog(1))
+        self.assertEqual([key for key, _ in self.values()], self.KEYS, "written in this order")
+
+        # Values outside the dialog's tables come back as defaults; the queues pass through.
         support.write_profile("zendrik.ini", "[Zendrik]\nBaudrate=38400\nParity=3\nReceive Buffer=4096\n")
         self.assertTrue(self.run_dialog(16007, 16017, 1))  # 19200 bit/s, DTR/DSR, OK
-        lines = support.read_profile().splitlines()
-        values = dict(line.split("=", 1) for line in lines if "=" in line)
-        self.assertEqual([line.split("=")[0] for line in lines if "=" in line], self.KEYS)
-        self.assertEqual(values, {"Port": "1", "Baudrate": "19200", "Parity": "0", "Size": "8",
-                                  "Stopbits": "0", "Handshake": "3", "Receive Buffer": "4096",
-                                  "Transmit Buffer": "100"})
+        self.assertEqual(dict(self.values()), {
+            "Port": "1", "Baudrate": "19200", "Parity": "0", "Size": "8", "Stopbits": "0",
+            "Handshake": "3", "Receive Buffer": "4096", "Transmit Buffer": "100"})
 
     def test_cancel_leaves_the_profile_alone(self):
         support.write_profile("zendrik.ini", "[Zendrik]\nBaudrate=2400\n")
