@@ -111,6 +111,12 @@ public:
     std::vector<Call> callsOf(Kind kind) const;
     void clear() { calls.clear(); }
 
+    // The convenience overloads of CDC stay visible beside the overrides.
+    using CDC::DrawText;
+    using CDC::FillSolidRect;
+    using CDC::GetTextExtent;
+    using CDC::TextOut;
+
     COLORREF SetTextColor(COLORREF colour) override;
     COLORREF GetTextColor() const override { return m_textColour; }
     COLORREF SetBkColor(COLORREF colour) override;
