@@ -1,6 +1,8 @@
 #include "classlib/cwnd.h"
 
+#include "classlib/cwinapp.h"
 #include "classlib/cwinthread.h"
+#include "classlib/exception.h"
 #include "module_state.h"
 
 #include <dlfcn.h>
@@ -75,6 +77,13 @@ LRESULT creationHook(int code, WPARAM wParam, LPARAM lParam)
 // The end of a window: the object lets go of it, then may delete itself.
 void finishNcDestroy(CWnd& window, HWND hwnd)
 {
+    // The end of a thread's main window ends its message loop; a library's application
+    // object lives on its host's thread, whose loop is not the library's to end.
+    if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == &window) {
+        thread->m_pMainWnd = nullptr;
+        if (thread != AfxGetApp() || moduleState().program)
+            PostQuitMessage(0);
+    }
     forget(hwnd, &window);
     if (window.m_hWnd == hwnd) {
         window.m_hWnd = nullptr;
@@ -95,6 +104,11 @@ LRESULT CALLBACK CWnd::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
     LRESULT result = 0;
     try {
         result = window->WindowProc(message, wParam, lParam);
+    } catch (CException* exception) {
+        // The class library's own exceptions are handled by the thread object's policy.
+        CWinThread* thread = AfxGetThread();
+        result = thread ? thread->ProcessWndProcException(exception, &t_currentMessage)
+                        : (exception->Delete(), message == WM_CREATE ? -1 : 0);
     } catch (...) {
         // Nothing crosses into the window layer; a failed creation is refused.
         result = message == WM_CREATE ? -1 : 0;

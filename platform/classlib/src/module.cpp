@@ -64,6 +64,7 @@ int AfxWinMain(int argc, char** argv)
     if (!app || !AfxWinInit())
         return -1;
     app->SetCommandLine(argc, argv);
+    moduleState().program = true;
     int result = 0;
     if (!app->InitInstance())
         result = app->ExitInstance();

@@ -24,6 +24,7 @@ enum class ModulePhase { Loaded, Attached, AttachFailed, Detached };
 struct ModuleState {
     CWinApp* app = nullptr;
     ModulePhase phase = ModulePhase::Loaded;
+    bool program = false;  // AfxWinMain runs the application (not a library in a host)
 
     std::atomic<LONG> lockCount{0};
 

@@ -86,7 +86,7 @@ public:
     const AFX_INTERFACEMAP* theClass::GetInterfaceMap() const { return GetThisInterfaceMap(); } \
     const AFX_INTERFACEMAP* PASCAL theClass::GetThisInterfaceMap() \
     { \
-        using ThisClass = theClass; \
+        using ThisClass [[maybe_unused]] = theClass; \
         using TheBaseClass = theBase; \
         static const AFX_INTERFACEMAP_ENTRY _interfaceEntries[] = {
 

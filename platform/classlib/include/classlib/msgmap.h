@@ -230,7 +230,7 @@ struct Focus {
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
     const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() \
     { \
-        using ThisClass = theClass; \
+        using ThisClass [[maybe_unused]] = theClass; \
         using TheBaseClass = baseClass; \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
