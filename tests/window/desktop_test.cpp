@@ -202,6 +202,33 @@ TEST_F(Desktop, ClicksReachTheWindowUnderThePointerInClientCoordinates)
     EXPECT_EQ(parent.count(WM_LBUTTONDOWN), 2u);
 }
 
+TEST_F(Desktop, ASecondQuickPressIsADoubleClickForClassesThatAskForIt)
+{
+    WNDCLASSA wc {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = testWindowProc;
+    wc.lpszClassName = "ZendrikDoubleClicks";
+    RegisterClassA(&wc);
+    TestWindow& asks = object();
+    TestWindow& plain = object();
+    HWND a = CreateWindowExA(0, "ZendrikDoubleClicks", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, &asks);
+    m_made.push_back(a);
+    make(plain, WS_POPUP | WS_VISIBLE, RECT { 200, 0, 300, 100 });
+    for (int i = 0; i < 3; ++i)
+        zendrik::window::injectClick(50, 50);
+    for (int i = 0; i < 3; ++i)
+        zendrik::window::injectClick(250, 50);
+    pump();
+    std::vector<UINT> seen;
+    for (const Recorded& r : asks.log) {
+        if (r.message >= WM_LBUTTONDOWN && r.message <= WM_LBUTTONDBLCLK)
+            seen.push_back(r.message);
+    }
+    EXPECT_EQ(seen, (std::vector<UINT> { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP }));
+    EXPECT_EQ(plain.count(WM_LBUTTONDOWN), 3u);
+    EXPECT_EQ(plain.count(WM_LBUTTONDBLCLK), 0u);
+}
+
 TEST_F(Desktop, KeysReachTheFocusWindowAndAltMakesSystemKeys)
 {
     TestWindow& parent = object();

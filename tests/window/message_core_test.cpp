@@ -182,6 +182,49 @@ TEST_F(MessageCore, InvalidationsFoldIntoOnePaintMadeWhenNothingElseWaits)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
 }
 
+TEST_F(MessageCore, PaintHandlersEndTheirPaintWhateverTheyDo)
+{
+    // What a WM_PAINT handler does, and how many paints one invalidation then makes.
+    struct Case {
+        const char* what;
+        bool beginPaint;
+        bool setScrollPos;
+        bool invalidateOnce;
+        std::size_t paints;
+    };
+    const Case cases[] = {
+        { "ignores it", false, false, false, 1 },
+        { "paints", true, false, false, 1 },
+        { "sets its scroll position while painting", true, true, false, 1 },
+        { "invalidates itself once more", true, false, true, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow& w = object();
+        bool invalidated = false;
+        w.handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_PAINT)
+                return std::nullopt;
+            PAINTSTRUCT ps;
+            if (c.beginPaint)
+                BeginPaint(h, &ps);
+            if (c.setScrollPos)
+                SetScrollPos(h, SB_VERT, 3, TRUE);
+            if (c.beginPaint)
+                EndPaint(h, &ps);
+            if (c.invalidateOnce && !invalidated) {
+                invalidated = true;
+                InvalidateRect(h, nullptr, FALSE);
+            }
+            return 0;
+        };
+        HWND h = make(w, WS_POPUP | WS_VISIBLE | WS_VSCROLL);
+        pump();
+        EXPECT_EQ(w.count(WM_PAINT), c.paints);
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(MessageCore, HiddenWindowsGetNoPaintUntilShown)
 {
     TestWindow& w = object();

@@ -74,6 +74,7 @@ struct Window {
     bool framePending = false;
     bool internalPaint = false;
     bool active = false;  // caption drawn active
+    unsigned paintCount = 0;  // BeginPaint calls, so dispatch can tell an ignored WM_PAINT
 
     std::shared_ptr<Surface> surface;  // top-level windows on a desktop only
 

@@ -411,6 +411,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
         w->erasePending = false;
         w->framePending = false;
         w->internalPaint = false;
+        ++w->paintCount;
     }
     if (frame)
         SendMessageA(hwnd, WM_NCPAINT, 1, 0);

@@ -7,6 +7,8 @@
 #include "presenter.h"
 #include "queue_parts.h"
 
+#include <cstdlib>
+
 namespace zendrik::window {
 
 namespace {
@@ -143,6 +145,31 @@ UINT mouseMessage(const RawInput& in, bool client)
     return client ? base : base - (WM_LBUTTONDOWN - WM_NCLBUTTONDOWN);
 }
 
+// A second press of the same button on the same window of a CS_DBLCLKS class, close in time
+// and place, is a double click. Owner thread only.
+bool isDoubleClick(HWND target, const RawInput& in)
+{
+    struct LastPress {
+        HWND hwnd = nullptr;
+        MouseButton button = MouseButton::Left;
+        DWORD time = 0;
+        POINT pt {};
+    };
+    thread_local LastPress last;
+    bool wanted;
+    {
+        Lock lock = lockState();
+        Window* w = findWindow(target);
+        wanted = w && (w->windowClass->style & CS_DBLCLKS);
+    }
+    constexpr DWORD doubleClickTime = 500;
+    constexpr int doubleClickDistance = 2;
+    bool twice = wanted && last.hwnd == target && last.button == in.button && in.time - last.time <= doubleClickTime &&
+                 std::abs(in.pt.x - last.pt.x) <= doubleClickDistance && std::abs(in.pt.y - last.pt.y) <= doubleClickDistance;
+    last = twice ? LastPress {} : LastPress { target, in.button, in.time, in.pt };
+    return twice;
+}
+
 bool resolveMouse(const RawInput& in, MSG& msg)
 {
     DWORD me = currentThreadId();
@@ -185,6 +212,8 @@ bool resolveMouse(const RawInput& in, MSG& msg)
     }
     msg.hwnd = target;
     msg.message = mouseMessage(in, hit == HTCLIENT);
+    if (hit == HTCLIENT && in.kind == RawInput::Kind::MouseButton && in.down && isDoubleClick(target, in))
+        msg.message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     if (hit == HTCLIENT) {
         POINT p = in.pt;
         ScreenToClient(target, &p);

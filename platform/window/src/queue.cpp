@@ -244,12 +244,13 @@ LRESULT DispatchMessageA(const MSG* msg)
         return 0;
     }
     WNDPROC proc = w->proc;
+    unsigned paintsBefore = w->paintCount;
     lock.unlock();
     LRESULT result = proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
     if (msg->message == WM_PAINT) {
         // A procedure that ignored WM_PAINT would get it forever; what it left is taken as done.
         lock.lock();
-        if (Window* after = findWindow(msg->hwnd)) {
+        if (Window* after = findWindow(msg->hwnd); after && after->paintCount == paintsBefore) {
             after->updatePending = false;
             after->erasePending = false;
             after->framePending = false;

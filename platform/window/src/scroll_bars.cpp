@@ -1,6 +1,7 @@
 // The standard scroll bars of a window. Scroll-bar controls (SB_CTL) get the same requests as
 // SBM_ messages, which the control's own procedure serves.
 #include "frame_layout.h"
+#include "nonclient.h"
 #include "placement.h"
 
 namespace zendrik::window {
@@ -28,24 +29,26 @@ DWORD styleBitOf(int bar)
     return bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
 }
 
-// Shows or hides a bar by its style bit; the client area changes with it.
-void setShown(HWND hwnd, int bar, bool shown)
+// Shows or hides a bar by its style bit; the client area changes with it. true when it
+// changed (the whole frame is then due for painting).
+bool setShown(HWND hwnd, int bar, bool shown)
 {
     SIZE before {};
     {
         Lock lock = lockState();
         Window* w = findWindow(hwnd);
         if (!w)
-            return;
+            return false;
         DWORD bit = styleBitOf(bar);
         if (((w->style & bit) != 0) == shown)
-            return;
+            return false;
         before = clientSizeOf(*w);
         w->style = shown ? (w->style | bit) : (w->style & ~bit);
         invalidateLocked(*w, nullptr, true, false);
         invalidateFrameLocked(*w);
     }
     sendSizeIfChanged(hwnd, before);
+    return true;
 }
 
 }  // namespace
@@ -81,11 +84,12 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
         bool scrollable = canScroll(*b);
         b->enabled = scrollable;
         shown = scrollable || (info->fMask & SIF_DISABLENOSCROLL);
-        if (redraw)
-            invalidateFrameLocked(*w);
     }
-    if (visibilityChanges)
-        setShown(hwnd, bar, shown);
+    bool frameRedrawn = visibilityChanges && setShown(hwnd, bar, shown);
+    // The bar is drawn at once, as on the platform: scheduling a paint instead would make a
+    // WM_PAINT handler that sets its scroll position paint forever.
+    if (redraw && !frameRedrawn)
+        paintNonClient(hwnd);
     return pos;
 }
 
