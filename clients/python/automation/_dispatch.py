@@ -79,7 +79,17 @@ def _from_variant(variant):
     raise TypeError("automation: unsupported result kind 0x%04X" % vt)
 
 
+# Result kinds that own nothing: read without a VariantClear call.
+_PLAIN = {rt.VT_EMPTY, rt.VT_NULL, rt.VT_BOOL, rt.VT_I1, rt.VT_I2, rt.VT_I4, rt.VT_INT, rt.VT_I8,
+          rt.VT_UI1, rt.VT_UI2, rt.VT_UI4, rt.VT_UINT, rt.VT_UI8, rt.VT_R4, rt.VT_R8, rt.VT_DATE,
+          rt.VT_ERROR, rt.VT_CY}
+
+
 def _take_result(variant):
+    if variant.vt in _PLAIN:
+        value = _from_variant(variant)
+        variant.vt = rt.VT_EMPTY
+        return value
     try:
         if variant.vt & rt.VT_BYREF:
             rt.VariantCopyInd(byref(variant), byref(variant))
@@ -111,20 +121,57 @@ def _release_all():
     rt.CoFreeUnusedLibraries()
 
 
-class _Method:
-    """A member bound to its object; calling it invokes the member."""
+_invoke_without_arguments = rt.DispatchCallWithoutArguments
+_VT_BOOL = rt.VT_BOOL
+_VT_EMPTY = rt.VT_EMPTY
+_METHOD_FLAGS = rt.DISPATCH_METHOD | rt.DISPATCH_PROPERTYGET
 
-    def __init__(self, owner, name, dispid):
-        self._owner = owner
-        self._name = name
-        self._dispid = dispid
 
-    def __call__(self, *args):
-        return self._owner._invoke(self._dispid, rt.DISPATCH_METHOD | rt.DISPATCH_PROPERTYGET,
-                                   args, self._name)
+def _member(name, dispid):
+    """A method of one object's own class (see Dispatch._attach): found by plain attribute
+    lookup and bound like any method, so a polling loop pays neither __getattr__ nor a new
+    object per call, and the bound method keeps its object alive as before."""
 
-    def __repr__(self):
-        return "<automation method %s of %r>" % (self._name, self._owner)
+    def member(self, *args):
+        if args:
+            return self._invoke(dispid, _METHOD_FLAGS, args, name)
+        # Without arguments (IsCharAvailable, ControlToWindows): one foreign call into
+        # buffers kept by the object.
+        state = self.__dict__
+        pointer = state["_pointer"]
+        buffers = state["_buffers"]
+        if buffers is None or buffers.pointer != pointer:
+            buffers = self._new_buffers()
+            pointer = buffers.pointer
+        hr = _invoke_without_arguments(pointer, dispid, buffers.result_address, buffers.info_address)
+        if hr < 0:
+            rt.VariantClear(byref(buffers.result))
+            raise AutomationError(hr, name, None, _exception_text(buffers.info))
+        kind = buffers.kind
+        if kind.value == _VT_BOOL:
+            kind.value = _VT_EMPTY
+            return buffers.boolean.value != 0
+        return _take_result(buffers.result)
+
+    member.__name__ = member.__qualname__ = name
+    return member
+
+
+class _CallBuffers:
+    """What an argument-less call needs, made once per object. Like the object itself, they
+    serve one thread at a time."""
+
+    __slots__ = ("pointer", "result", "info", "result_address", "info_address", "kind", "boolean")
+
+    def __init__(self, pointer):
+        self.pointer = pointer
+        self.result = rt.VARIANT()
+        self.info = rt.EXCEPINFO()
+        self.result_address = ctypes.addressof(self.result)
+        self.info_address = ctypes.addressof(self.info)
+        # Views of the result's kind and of a Boolean value, the common answer of a poll.
+        self.kind = ctypes.c_uint16.from_address(self.result_address)
+        self.boolean = ctypes.c_int16.from_address(self.result_address + 8)
 
 
 class Dispatch:
@@ -158,10 +205,13 @@ class Dispatch:
         return obj
 
     def _attach(self, pointer, name):
+        # A class of its own, which learns the object's methods as they are first looked up.
+        object.__setattr__(self, "__class__", type(Dispatch.__name__, (Dispatch,), {"__module__": __name__}))
         object.__setattr__(self, "_pointer", pointer)
         object.__setattr__(self, "_name", name)
         object.__setattr__(self, "_ids", {})
         object.__setattr__(self, "_methods", set())
+        object.__setattr__(self, "_buffers", None)
         _live.add(self)
 
     def _interface(self):
@@ -234,6 +284,11 @@ class Dispatch:
             raise AutomationError(hr, what, index, description)
         return _take_result(result)
 
+    def _new_buffers(self):
+        buffers = _CallBuffers(self._interface())  # raises for a closed object
+        object.__setattr__(self, "_buffers", buffers)
+        return buffers
+
     def __getattr__(self, name):
         if name.startswith("_"):
             raise AttributeError(name)
@@ -245,7 +300,9 @@ class Dispatch:
                 if error.hresult not in (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT):
                     raise
                 self._methods.add(dispid)
-        return _Method(self, name, dispid)
+        # A method stays a method: this spelling is now found without a call.
+        setattr(type(self), name, _member(name, dispid))
+        return getattr(self, name)
 
     def __setattr__(self, name, value):
         if name.startswith("_"):

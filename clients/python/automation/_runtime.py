@@ -91,6 +91,10 @@ SysAllocStringLen = _declare("SysAllocStringLen", c_void_p, c_void_p, c_uint32)
 SysStringLen = _declare("SysStringLen", c_uint32, c_void_p)
 SysFreeString = _declare("SysFreeString", None, c_void_p)
 VariantInit = _declare("VariantInit", None, POINTER(VARIANT))
+# A member without arguments in one foreign call: object, member id, result and exception
+# addresses (the fast path of a polling loop).
+DispatchCallWithoutArguments = _declare("DispatchCallWithoutArguments", HRESULT, c_void_p, DISPID,
+                                        c_void_p, c_void_p)
 VariantClear = _declare("VariantClear", HRESULT, POINTER(VARIANT))
 VariantCopyInd = _declare("VariantCopyInd", HRESULT, POINTER(VARIANT), POINTER(VARIANT))
 CLSIDFromProgID = _declare("CLSIDFromProgID", HRESULT, c_void_p, POINTER(GUID))

@@ -339,6 +339,12 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
                          LPVOID* object);
 void CoFreeUnusedLibraries();
 
+// This platform's own: Invoke of `member` with no arguments, as a method that may also be a
+// property get (DISPATCH_METHOD | DISPATCH_PROPERTYGET), IID_NULL, the user's locale. One
+// foreign call with four arguments for hosts that pay for each one (a ctypes client polling).
+HRESULT DispatchCallWithoutArguments(IDispatch* object, DISPID member, VARIANT* result,
+                                     EXCEPINFO* exception);
+
 }  // extern "C"
 
 // The three exports of an in-process server, as the client runtime looks them up.
