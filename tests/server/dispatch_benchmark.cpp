@@ -89,7 +89,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.skipped)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
                 m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     void printRatio(const char* a, const char* b, const char* target) const

@@ -20,12 +20,13 @@ ROUNDS = 5
 
 
 def per_call(loop, iterations):
-    """The best of several rounds, in microseconds per call."""
+    """The best of several rounds, in microseconds of this process's processor time per call
+    (user and kernel): on a shared machine, wall time mostly measures the neighbours."""
     best = float("inf")
     for _ in range(ROUNDS):
-        start = time.perf_counter()
+        start = time.process_time()
         loop(iterations)
-        best = min(best, time.perf_counter() - start)
+        best = min(best, time.process_time() - start)
     return best / iterations * 1e6
 
 
