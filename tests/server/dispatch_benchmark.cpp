@@ -82,7 +82,8 @@ void BareFionread(benchmark::State& state)
 }
 BENCHMARK(BareFionread);
 
-// Keeps each benchmark's time per iteration for the ratios.
+// Keeps each benchmark's processor time per iteration for the ratios: on a shared machine the
+// wall time mostly measures the neighbours.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -90,14 +91,14 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
     void printRatio(const char* a, const char* b, const char* target) const
     {
         const auto x = m_times.find(a);
         const auto y = m_times.find(b);
         if (x != m_times.end() && y != m_times.end() && y->second > 0)
-            std::printf("ratio %s / %s: %.2f%s\n", a, b, x->second / y->second, target);
+            std::printf("ratio %s / %s (processor time): %.2f%s\n", a, b, x->second / y->second, target);
     }
 
 private:
