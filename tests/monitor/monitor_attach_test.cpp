@@ -45,6 +45,27 @@ bool pumpUntil(Done done, std::chrono::milliseconds limit = 5s)
     return true;
 }
 
+TEST(V24Monitor, UserInterfaceThreadByItsRunTimeClass)
+{
+    CRuntimeClass* runtimeClass = RUNTIME_CLASS(CV24Monitor);
+    EXPECT_STREQ(runtimeClass->m_lpszClassName, "CV24Monitor");
+    EXPECT_EQ(runtimeClass->m_wSchema, 0xFFFFu);
+    EXPECT_EQ(runtimeClass->m_pBaseClass, RUNTIME_CLASS(CWinThread));
+
+    CWinThread* thread = AfxBeginThread(runtimeClass, 0, 0, CREATE_SUSPENDED);
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(thread->IsKindOf(RUNTIME_CLASS(CV24Monitor)));
+    EXPECT_FALSE(static_cast<CV24Monitor*>(thread)->m_wnd.GetSafeHwnd());  // InitInstance creates nothing
+    thread->m_bAutoDelete = FALSE;
+    thread->ResumeThread();
+    // Its loop runs until WM_QUIT (the post fails until the thread has its queue).
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!thread->PostThreadMessage(WM_QUIT, 0, 0) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 5000), WAIT_OBJECT_0);
+    delete thread;
+}
+
 class MonitorAttach : public testing::Test {
 protected:
     void SetUp() override
