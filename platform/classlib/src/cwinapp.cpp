@@ -1,8 +1,11 @@
 #include "classlib/cwinapp.h"
 
+#include "classlib/exception.h"
+
 #include "module_state.h"
 
 #include "platform/base.h"
+#include "platform/dialog.h"
 
 #include <charconv>
 #include <vector>
@@ -44,6 +47,15 @@ void CWinApp::SetCurrentHandles()
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() { return m_exitCode; }
+
+LRESULT CWinApp::ProcessWndProcException(CException* exception, const MSG* msg)
+{
+    if (exception)
+        exception->ReportError(MB_ICONEXCLAMATION);
+    return CWinThread::ProcessWndProcException(exception, msg);
+}
+
+void CWinApp::OnHelp() {}
 
 UINT CWinApp::GetProfileInt(LPCTSTR section, LPCTSTR entry, int defaultValue)
 {

@@ -330,6 +330,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     const DWORD error = GetLastError();
     if (!AfxUnhookWindowCreate())
         PostNcDestroy();  // the window was never made: the object's owner cleans up as after a window
+    if (!hwnd)
+        zendrik::classlib::noteMissingDesktop();
     SetLastError(error);
     return hwnd != nullptr;
 }

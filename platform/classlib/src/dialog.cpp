@@ -3,6 +3,7 @@
 #include "classlib/dialog.h"
 
 #include "classlib/msgmap.h"
+#include "module_state.h"
 
 #include <string_view>
 
@@ -97,6 +98,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     if (!hwnd) {
         if (GetSafeHwnd())
             Detach();
+        zendrik::classlib::noteMissingDesktop();
         return FALSE;
     }
     return TRUE;
@@ -113,6 +115,8 @@ INT_PTR CDialog::DoModal()
     AfxUnhookWindowCreate();
     if (GetSafeHwnd() && !::IsWindow(GetSafeHwnd()))
         Detach();
+    if (result == -1)
+        zendrik::classlib::noteMissingDesktop();
     return result;
 }
 

@@ -4,6 +4,9 @@
 #include "module_state.h"
 #include "thread_state.h"
 
+#include <atomic>
+#include <cstdio>
+
 namespace zendrik::classlib {
 
 BOOL attachModule()
@@ -38,6 +41,16 @@ void detachModule()
 }
 
 bool moduleAttached() { return moduleState().phase == ModulePhase::Attached; }
+
+void noteMissingDesktop()
+{
+    static std::atomic<bool> said{false};
+    const ModuleState& state = moduleState();
+    if (!state.program || zendrik::window::desktopKind() != zendrik::window::DesktopKind::None || said.exchange(true))
+        return;
+    const char* name = state.app && state.app->m_pszExeName ? state.app->m_pszExeName : "program";
+    std::fprintf(stderr, "%s: no display is available\n", name);
+}
 
 }  // namespace zendrik::classlib
 

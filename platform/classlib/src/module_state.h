@@ -49,6 +49,10 @@ ModuleState& moduleState();
 void addTerminationHook(void (*hook)());
 void runTerminationHooks();
 
+// A window of a program could not be made for want of a desktop: says so once, in one line
+// on standard error, so the user is not left guessing. A library in a host stays silent.
+void noteMissingDesktop();
+
 
 
 // An address inside this module's copy of the library, for finding the module's file.

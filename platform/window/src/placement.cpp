@@ -154,6 +154,13 @@ BOOL IsWindowVisible(HWND hwnd)
     return w && isEffectivelyVisible(*w) ? TRUE : FALSE;
 }
 
+BOOL IsIconic(HWND hwnd)
+{
+    Lock lock = lockState();
+    Window* w = findWindow(hwnd);
+    return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
     bool wasDisabled;

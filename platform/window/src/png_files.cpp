@@ -1,5 +1,5 @@
 // PNG pictures through libpng's simplified interface: desktop pictures to files, and PNG data
-// (a module's icon and bitmap resources) to pixels.
+// (a module's icon and bitmap resources) to pixels and back.
 #include "png_codec.h"
 
 #include <png.h>
@@ -23,6 +23,27 @@ bool decodePng(const void* data, std::size_t size, int& width, int& height, std:
     width = static_cast<int>(image.width);
     height = static_cast<int>(image.height);
     return true;
+}
+
+std::vector<unsigned char> encodePng(int width, int height, const std::vector<std::uint32_t>& argb)
+{
+    std::vector<unsigned char> bytes;
+    if (width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return bytes;
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, argb.data(), 0, nullptr))
+        return bytes;
+    bytes.resize(size);
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, argb.data(), 0, nullptr))
+        bytes.resize(size);
+    else
+        bytes.clear();
+    return bytes;
 }
 
 }  // namespace zendrik::window

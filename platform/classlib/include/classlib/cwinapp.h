@@ -23,6 +23,14 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // An exception that a message handler let through: its error box (ReportError), then the
+    // thread's handling (deleted; -1 for WM_CREATE).
+    LRESULT ProcessWndProcException(CException* exception, const MSG* msg) override;
+
+    // The 3-D look of controls is the only look here: nothing to switch on.
+    BOOL Enable3dControlsStatic() { return TRUE; }
+    // The default handler of the help command (ID_HELP): there is no help file to show.
+    void OnHelp();
 
     UINT GetProfileInt(LPCTSTR section, LPCTSTR entry, int defaultValue);
     BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
@@ -44,6 +52,9 @@ private:
     std::string m_commandLine;
     bool m_nameGiven = false;
 };
+
+// The class library's standard help command.
+constexpr UINT ID_HELP = 0xE146;
 
 // The string resource that names an application constructed without a name.
 constexpr UINT AFX_IDS_APP_TITLE = 0xE000;

@@ -15,6 +15,9 @@ public:
     // The text an error box shows for this exception, truncated to maxError - 1 characters and
     // NUL-terminated. FALSE when there is no text (the base class has none).
     virtual BOOL GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpContext = nullptr);
+    // Shows the error text in a message box (AfxMessageBox with `type`); without a text, the
+    // string `messageId` of the module, or a generic text. Returns the button chosen.
+    virtual int ReportError(UINT type = 0, UINT messageId = 0);
     void Delete();
 
 protected:

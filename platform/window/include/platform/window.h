@@ -156,6 +156,8 @@ constexpr UINT WM_STYLECHANGING = 0x007C;
 constexpr UINT WM_STYLECHANGED = 0x007D;
 constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
+constexpr WPARAM ICON_SMALL = 0;  // WM_SETICON / WM_GETICON: which of the two icons
+constexpr WPARAM ICON_BIG = 1;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCCALCSIZE = 0x0083;
@@ -621,6 +623,8 @@ BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
+// Minimising is not offered: a window is iconic only while its style carries WS_MINIMIZE.
+BOOL IsIconic(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
@@ -1013,6 +1017,9 @@ bool loadPng(const std::string& path, Picture& picture);
 // A bitmap from PNG data, the resource form of pictures on this platform (for static
 // controls and memory DCs); null with ERROR_BAD_FORMAT when the data is no PNG.
 HBITMAP createBitmapFromPng(const void* data, std::size_t size);
+// PNG data of 0xAARRGGBB pixels, row after row, alpha kept (the resource form of an icon);
+// empty when the size does not match the pixels or the encoder fails.
+std::vector<unsigned char> encodePng(int width, int height, const std::vector<std::uint32_t>& argb);
 
 enum class MouseButton { Left, Right, Middle };
 // Injected input, in screen coordinates; it waits in the presenter until a thread pumps
