@@ -27,40 +27,6 @@ std::vector<std::string> readLines(const std::string& path)
     return lines;
 }
 
-class StartupModule : public ::testing::Test {
-protected:
-    testsupport::TempDir dir;
-    testsupport::ScopedEnv log{"CLASSLIB_TEST_LOG", dir.file("log")};
-    std::vector<std::string> events() const { return readLines(dir.file("log")); }
-};
-
-TEST_F(StartupModule, LoadAndUnloadRunInTheDocumentedOrder)
-{
-    void* module = dlopen(STARTUP_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    EXPECT_EQ(events(), (std::vector<std::string>{"factories", "messages", "app", "InitInstance"}));
-
-    // The module's application object is its own; this program has none.
-    auto appName = reinterpret_cast<const char* (*)()>(dlsym(module, "StartupModuleAppName"));
-    ASSERT_NE(appName, nullptr);
-    EXPECT_STREQ(appName(), "classlib_startup_module");
-    EXPECT_EQ(AfxGetApp(), nullptr);
-
-    ASSERT_EQ(dlclose(module), 0);
-    EXPECT_EQ(events(), (std::vector<std::string>{"factories", "messages", "app", "InitInstance", "ExitInstance",
-                                                  "~app", "~messages", "~factories"}));
-}
-
-TEST_F(StartupModule, FailedInitInstanceExitsAtOnceAndNotAgainAtUnload)
-{
-    testsupport::ScopedEnv fail("CLASSLIB_TEST_FAIL_INIT", "1");
-    void* module = dlopen(STARTUP_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    ASSERT_EQ(dlclose(module), 0);
-    EXPECT_EQ(events(), (std::vector<std::string>{"factories", "messages", "app", "InitInstance:fail", "ExitInstance",
-                                                  "~app", "~messages", "~factories"}));
-}
-
 constexpr CLSID CLSID_ModuleObject = {0x7C3A0001, 0x3333, 0x4444, {0xA5, 0x55, 0x66, 0x66, 0x77, 0x77, 0x88, 0x01}};
 
 // The module's three entry points and its lock count, looked up as a client runtime does.
@@ -92,6 +58,45 @@ struct ModuleEntries {
         return static_cast<IDispatch*>(object);
     }
 };
+
+class StartupModule : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    testsupport::ScopedEnv log{"CLASSLIB_TEST_LOG", dir.file("log")};
+    std::vector<std::string> events() const { return readLines(dir.file("log")); }
+};
+
+TEST_F(StartupModule, LoadAndUnloadRunInTheDocumentedOrder)
+{
+    void* module = dlopen(STARTUP_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_EQ(events(), (std::vector<std::string>{"factories", "messages", "app", "InitInstance"}));
+
+    // The module's application object is its own; this program has none.
+    auto appName = reinterpret_cast<const char* (*)()>(dlsym(module, "StartupModuleAppName"));
+    ASSERT_NE(appName, nullptr);
+    EXPECT_STREQ(appName(), "classlib_startup_module");
+    EXPECT_EQ(AfxGetApp(), nullptr);
+
+    ASSERT_EQ(dlclose(module), 0);
+    EXPECT_EQ(events(), (std::vector<std::string>{"factories", "messages", "app", "InitInstance", "ExitInstance",
+                                                  "~app", "~messages", "~factories"}));
+}
+
+TEST_F(StartupModule, FailedInitInstanceExitsAtOnceAndNotAgainAtUnload)
+{
+    testsupport::ScopedEnv fail("CLASSLIB_TEST_FAIL_INIT", "1");
+    {
+        ModuleEntries module(STARTUP_MODULE_PATH);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        void* factory = reinterpret_cast<void*>(1);
+        EXPECT_EQ(module.getClassObject(CLSID_ModuleObject, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(factory, nullptr);
+        ASSERT_EQ(dlclose(module.handle), 0);
+    }
+    EXPECT_EQ(events(), (std::vector<std::string>{"factories", "messages", "app", "InitInstance:fail", "ExitInstance",
+                                                  "~app", "~messages", "~factories"}));
+}
 
 TEST_F(StartupModule, EachModuleHasItsOwnFactoriesAndLock)
 {

@@ -176,6 +176,9 @@ HRESULT AfxDllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
+    // A module whose start failed serves nothing, whatever its InitInstance registered.
+    if (moduleState().phase == zendrik::classlib::ModulePhase::AttachFailed)
+        return CLASS_E_CLASSNOTAVAILABLE;
     for (COleObjectFactory* factory = COleObjectFactory::GetFirstFactory(); factory; factory = factory->GetNextFactory())
         if (factory->IsRegistered() && IsEqualCLSID(factory->GetClassID(), clsid))
             return factory->ExternalQueryInterface(&riid, object);
