@@ -186,6 +186,16 @@ class VersionTest(unittest.TestCase):
             with self.subTest(progid=progid), automation.Dispatch(progid) as port:
                 self.assertEqual(port.GetVersion(), 1.5)
 
+    def test_a_held_method_keeps_its_object_and_a_closed_object_refuses(self):
+        version = automation.Dispatch("V24Auto.Auto").GetVersion
+        self.assertEqual(version(), 1.5)
+        port = version.__self__
+        port.close()
+        with self.assertRaises(ValueError):
+            version()
+        with self.assertRaises(ValueError):
+            port.GetVersion()
+
 
 class RefusedCallTest(unittest.TestCase):
     def test_bad_arguments_raise_and_run_nothing(self):
