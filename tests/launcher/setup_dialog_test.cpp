@@ -280,6 +280,18 @@ TEST_F(SetupDialog, AReadErrorWhileTheListIsBuiltLeavesTheRestUndoneAndTheDialog
 
     CSetupApp app;
     std::thread thread([&] {
+        // Whatever fails below, the dialog is closed so that InitInstance returns.
+        struct CloseAtEnd {
+            ~CloseAtEnd()
+            {
+                if (HWND box = FindWindowA(nullptr, AfxGetAppName())) {
+                    key(VK_RETURN);
+                    waitUntil([&] { return !IsWindow(box); });
+                }
+                if (HWND dialog = waitForWindow(kCaption))
+                    click(dialog, IDCANCEL);
+            }
+        } closeAtEnd;
         // The class library's box comes first, from the dialog's start.
         HWND box = waitForWindow(AfxGetAppName());
         ASSERT_NE(box, nullptr);
@@ -295,7 +307,6 @@ TEST_F(SetupDialog, AReadErrorWhileTheListIsBuiltLeavesTheRestUndoneAndTheDialog
         clickEntry(dialog, 0);
         click(dialog, IDC_SETUP);
         EXPECT_TRUE(waitForMarks(1));
-        click(dialog, IDCANCEL);
     });
     EXPECT_FALSE(app.InitInstance());
     thread.join();
@@ -316,6 +327,33 @@ TEST_F(SetupDialog, AnEmptyDiscListsNothingAndSetupDoesNothing)
         EXPECT_TRUE(IsWindowVisible(dialog));
         EXPECT_EQ(FindWindowA(nullptr, AfxGetAppName()), nullptr);
     });
+    EXPECT_TRUE(marks().empty());
+}
+
+TEST_F(SetupDialog, ExitEscapeAndTheCloseBoxEachEndIt)
+{
+    installer("Plain/Setup.exe");
+    const std::function<void(HWND)> ways[] = {
+        [](HWND dialog) { click(dialog, IDCANCEL); },
+        [](HWND) { key(VK_ESCAPE); },
+        [](HWND dialog) { EXPECT_TRUE(clickCloseBox(dialog)); },
+    };
+    for (const auto& leave : ways) {
+        CSetupApp app;
+        std::thread user([&] {
+            HWND dialog = waitForWindow(kCaption);
+            if (!dialog)
+                return;
+            leave(dialog);
+            if (!waitUntil([&] { return !IsWindow(dialog); })) {
+                ADD_FAILURE() << "the dialog stayed open";
+                click(dialog, IDCANCEL);
+            }
+        });
+        EXPECT_FALSE(app.InitInstance());
+        user.join();
+        EXPECT_EQ(FindWindowA(nullptr, kCaption), nullptr);
+    }
     EXPECT_TRUE(marks().empty());
 }
 
