@@ -1,0 +1,123 @@
+"""The member tables of the README against the objects' dispatch tables, so the two never
+drift: names and order through the member ids, nothing missing behind the last row, and each
+row's kind (property or method, arguments, result) through the objects' answers to Invoke.
+Runs without a desktop, every port mapped to a missing device, so no member waits or touches
+a real line."""
+
+import ctypes
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+import e2e_support as e2e
+
+_home = tempfile.TemporaryDirectory(prefix="zendrik-readme-")
+os.environ.update(XDG_CONFIG_HOME=_home.name, ZENDRIK_DESKTOP="none")
+os.environ.pop("ZENDRIK_INSPECT", None)
+os.makedirs(os.path.join(_home.name, "zendrik"), mode=0o700)
+with open(os.path.join(_home.name, "zendrik", "ports.ini"), "w") as _ports:
+    _ports.write("[Ports]\n" + "".join("COM%d=/nonexistent/tty%d\n" % (n, n) for n in range(1, 5)))
+subprocess.run([e2e.BUILD_LAYOUT.tool("zendrik-regsvr"), "-s", e2e.BUILD_LAYOUT.module], check=True)
+
+import automation  # noqa: E402  (after the environment is set)
+from automation import _dispatch, _runtime as rt  # noqa: E402
+
+S_OK = 0
+DISP_E_MEMBERNOTFOUND, DISP_E_TYPEMISMATCH = 0x80020003, 0x80020005
+DISP_E_OVERFLOW, DISP_E_BADPARAMCOUNT = 0x8002000A, 0x8002000E
+METHOD = rt.DISPATCH_METHOD | rt.DISPATCH_PROPERTYGET
+
+# The words of the README's Arguments and Result columns.
+ARGUMENTS = {"—": [], "text": [""], "16-bit integer": [65], "property": None}
+RESULTS = {"—": rt.VT_EMPTY, "Boolean": rt.VT_BOOL, "16-bit integer": rt.VT_I2,
+           "32-bit float": rt.VT_R4, "any": None}
+# Each class and its bases, nearest first.
+CHAINS = {"V24Auto.Auto": ["V24Auto.Auto"],
+          "Zendrik.V24Auto2": ["Zendrik.V24Auto2", "V24Auto.Auto"],
+          "Zendrik.V24Auto3": ["Zendrik.V24Auto3", "Zendrik.V24Auto2", "V24Auto.Auto"]}
+
+
+def member_tables():
+    """{ProgID: [(name, arguments, result)]} from the tables under the "### `ProgID`" headings."""
+    with open(os.path.join(e2e.SOURCE, "README.md"), encoding="utf-8") as file:
+        text = file.read()
+    tables, current = {}, None
+    for line in text.splitlines():
+        if line.startswith("#"):
+            match = re.match(r"### `([\w.]+)`", line)
+            current = match[1] if match and match[1] in CHAINS else None
+        elif current and line.startswith("| `"):
+            cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+            tables.setdefault(current, []).append((cells[0].strip("`"), cells[1], cells[2]))
+    return tables
+
+
+def invoke(obj, dispid, flags, args=(), put=False):
+    """(HRESULT, result kind, result) of one raw Invoke."""
+    count = len(args)
+    arguments = (rt.VARIANT * max(count, 1))()
+    for position, value in enumerate(args):
+        _dispatch._to_variant(value, arguments[count - 1 - position])
+    named = rt.DISPID(rt.DISPID_PROPERTYPUT)
+    params = rt.DISPPARAMS(ctypes.cast(arguments, ctypes.POINTER(rt.VARIANT)),
+                           ctypes.pointer(named) if put else None, count, 1 if put else 0)
+    result, info, arg_err = rt.VARIANT(), rt.EXCEPINFO(), ctypes.c_uint32()
+    hr = rt.invoke(obj._interface(), dispid, flags, params, None if put else ctypes.byref(result), info, arg_err)
+    for position in range(count):
+        rt.VariantClear(ctypes.byref(arguments[position]))
+    kind = result.vt
+    return hr & 0xFFFFFFFF, kind, _dispatch._take_result(result)
+
+
+class ReadmeMembersTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tables = member_tables()
+
+    def test_every_class_has_a_table(self):
+        self.assertEqual(sorted(self.tables), sorted(CHAINS))
+
+    def test_names_and_order_match_the_member_ids(self):
+        for progid, chain in CHAINS.items():
+            with automation.Dispatch(progid) as obj:
+                for level, table_class in enumerate(chain):
+                    rows = self.tables.get(table_class, [])
+                    for position, (name, _, _) in enumerate(rows, 1):
+                        with self.subTest(progid=progid, member=name):
+                            self.assertEqual(obj._dispid(name), level << 16 | position)
+                    with self.subTest(progid=progid, after=table_class):
+                        beyond = level << 16 | (len(rows) + 1)
+                        self.assertEqual(invoke(obj, beyond, METHOD, ())[0], DISP_E_MEMBERNOTFOUND,
+                                         "a member behind the last row of %s" % table_class)
+
+    def test_kinds_match_the_objects(self):
+        for progid in CHAINS:
+            with automation.Dispatch(progid) as obj:
+                for position, (name, arguments, result) in enumerate(self.tables.get(progid, []), 1):
+                    with self.subTest(progid=progid, member=name):
+                        self.assertIn(arguments, ARGUMENTS)
+                        self.assertIn(result, RESULTS)
+                        self.check_member(obj, position, ARGUMENTS[arguments], RESULTS[result])
+
+    def check_member(self, obj, dispid, args, result):
+        if args is None:  # a property: read, written, read back
+            self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[0], S_OK)
+            self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYPUT, ["x"], put=True)[0], S_OK)
+            self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[2], "x")
+            return
+        self.assertIn(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[0],
+                      (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT), "a method is no property")
+        self.assertEqual(invoke(obj, dispid, METHOD, args + [0])[0], DISP_E_BADPARAMCOUNT)
+        if args:
+            self.assertEqual(invoke(obj, dispid, METHOD, args[:-1])[0], DISP_E_BADPARAMCOUNT)
+        if args and isinstance(args[0], int):
+            self.assertEqual(invoke(obj, dispid, METHOD, ["x"])[0], DISP_E_TYPEMISMATCH)
+            self.assertEqual(invoke(obj, dispid, METHOD, [40000])[0], DISP_E_OVERFLOW, "16 bits")
+        hr, kind, _ = invoke(obj, dispid, METHOD, args)
+        self.assertEqual((hr, kind), (S_OK, result))
+
+
+if __name__ == "__main__":
+    unittest.main()
