@@ -96,8 +96,12 @@ LRESULT defaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         refreshPushButtons(dialog);
         return TRUE;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
+        if (LOWORD(wParam) != WA_INACTIVE) {
             restoreFocus(dialog);
+        } else if (HWND focus = GetFocus(); focus && IsChild(dialog, focus)) {
+            // Reactivation returns the focus to the control that had it.
+            withState(dialog, [&](DialogState& s) { s.savedFocus = focus; });
+        }
         return 0;
     case WM_SETFOCUS:
         restoreFocus(dialog);
