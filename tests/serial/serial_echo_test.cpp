@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -109,19 +110,16 @@ TEST_F(SerialEchoTest, AHandlerThatDetachesEndsTheEcho)
 
 TEST_F(SerialEchoTest, AWindowOfAnotherThreadHandlesEveryByteBeforeTheCallReturns)
 {
-    HWND hwnd = nullptr;
-    DWORD threadId = 0;
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::promise<std::pair<HWND, DWORD>> started;
     std::thread monitorThread([&] {
-        hwnd = createMonitorWindow();
-        threadId = GetCurrentThreadId();
-        SetEvent(ready);
+        HWND own = createMonitorWindow();
+        started.set_value({ own, GetCurrentThreadId() });
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0)
             DispatchMessageA(&msg);
-        DestroyWindow(hwnd);
+        DestroyWindow(own);
     });
-    ASSERT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0);
+    const auto [hwnd, threadId] = started.get_future().get();
     ASSERT_NE(hwnd, nullptr);
     attach(hwnd);
 
@@ -135,5 +133,4 @@ TEST_F(SerialEchoTest, AWindowOfAnotherThreadHandlesEveryByteBeforeTheCallReturn
     m_wnd.m_hWnd = nullptr;
     PostThreadMessageA(threadId, WM_QUIT, 0, 0);
     monitorThread.join();
-    CloseHandle(ready);
 }
