@@ -26,7 +26,8 @@ using zendrik::classlib::moduleState;
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
-// Holds a new thread until its creator has seen it start (and, when suspended, until resumed).
+// Holds a new thread until its creator has seen it start (and, when suspended, until resumed);
+// at the end, the owner takes the mutex before closing the handle that the thread signals.
 struct CWinThread::StartGate {
     std::mutex mutex;
     std::condition_variable changed;
@@ -42,9 +43,11 @@ CWinThread::~CWinThread()
 {
     if (zendrik::classlib::currentThread() == this)
         zendrik::classlib::setCurrentThread(nullptr);
+    if (m_gate) {
+        std::lock_guard lock(m_gate->mutex);  // the thread has finished signalling its end
+    }
     if (m_hThread)
         CloseHandle(m_hThread);
-    delete m_gate;
 }
 
 BOOL CWinThread::CreateThread(DWORD flags, UINT, void*)
@@ -54,15 +57,14 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT, void*)
     m_hThread = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!m_hThread)
         return FALSE;
-    m_gate = new StartGate;
-    m_gate->released = !(flags & CREATE_SUSPENDED);
     try {
+        m_gate = std::make_shared<StartGate>();
+        m_gate->released = !(flags & CREATE_SUSPENDED);
         std::thread(&CWinThread::threadMain, this, m_gate).detach();
     } catch (const std::exception&) {
         CloseHandle(m_hThread);
         m_hThread = nullptr;
-        delete m_gate;
-        m_gate = nullptr;
+        m_gate.reset();
         return FALSE;
     }
     std::unique_lock lock(m_gate->mutex);
@@ -110,7 +112,7 @@ void destroyThreadWindows()
 
 }  // namespace
 
-void CWinThread::threadMain(StartGate* gate)
+void CWinThread::threadMain(std::shared_ptr<StartGate> gate)
 {
     zendrik::classlib::setCurrentThread(this);
     m_nThreadID = GetCurrentThreadId();
@@ -142,7 +144,10 @@ void CWinThread::threadMain(StartGate* gate)
     destroyThreadWindows();
     AfxTermThread();
     // Last: an owner waiting on the handle may delete a kept object as soon as it is signalled.
-    SetEvent(ended);
+    {
+        std::lock_guard lock(gate->mutex);
+        SetEvent(ended);
+    }
     if (autoDelete)
         CloseHandle(ended);
 }

@@ -14,6 +14,8 @@
 
 #include "classlib/cmdtarget.h"
 
+#include <memory>
+
 class CWnd;
 class CException;
 
@@ -64,8 +66,8 @@ protected:
 
 private:
     struct StartGate;
-    void threadMain(StartGate* gate);
-    StartGate* m_gate = nullptr;
+    void threadMain(std::shared_ptr<StartGate> gate);
+    std::shared_ptr<StartGate> m_gate;  // shared with the running thread
     AFX_THREADPROC m_pfnThreadProc = nullptr;
     LPVOID m_pThreadParams = nullptr;
 };
