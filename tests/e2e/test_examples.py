@@ -11,9 +11,18 @@ import unittest
 
 import e2e_support as e2e
 
-MESSAGE_TEXT, CANCEL = 1001, 2
+MESSAGE, MESSAGE_TEXT, CANCEL = 1000, 1001, 2
 OK, BAUD_19200, PORT_COM3 = 1, 16007, 16021
 STAMPED_READING = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\t[+-]\d\.\d{4}$")
+
+
+def silent_line(test, session, com="COM2"):
+    """Maps `com` to a pseudo-terminal whose far end never answers."""
+    controller, device = pty.openpty()
+    tty.setraw(device)
+    test.addCleanup(os.close, controller)
+    test.addCleanup(os.close, device)
+    session.map_port(com, os.ttyname(device))
 
 
 class QueryTest(e2e.SessionTest):
@@ -46,15 +55,21 @@ class QueryTest(e2e.SessionTest):
         self.assertIsNone(self.session.read("zendrik.ini"), "without --port nothing is stored")
 
 
+    def test_the_waiting_box_cancels(self):
+        silent_line(self, self.session)
+        process = self.session.start("query_instrument.py", "--timeout", "60")
+        self.addCleanup(process.kill)
+        box = e2e.wait_for_window(self.session.socket, "Zendrik query", process)
+        self.assertEqual(box[3][MESSAGE][1], "Waiting for the answer to *IDN?")
+        e2e.click(self.session.socket, box[3][CANCEL][0])
+        out, err = process.communicate(timeout=20)
+        self.assertEqual(process.returncode, 1)
+        self.assertEqual(out.splitlines()[-1], "sent      *IDN?")
+        self.assertEqual(err, "query_instrument.py: cancelled while waiting\n")
+
+
 class FailureTest(unittest.TestCase):
     """Each failure ends the script with one line that says what to do."""
-
-    def silent_line(self, session):
-        controller, device = pty.openpty()
-        tty.setraw(device)
-        self.addCleanup(os.close, controller)
-        self.addCleanup(os.close, device)
-        session.map_port("COM2", os.ttyname(device))
 
     def test_failures(self):
         cases = [
@@ -69,7 +84,7 @@ class FailureTest(unittest.TestCase):
             ("missing device", {}, lambda s: s.map_port("COM4", "/nonexistent/ttyUSB9"), ["--port", "COM4"],
              {}, 1, r"cannot open COM4 \(/nonexistent/ttyUSB9\): missing, busy or not a serial device — "
                     r"see zendrik-ports test COM4"),
-            ("silent device", {}, self.silent_line, ["--timeout", "0.3"], {}, 1,
+            ("silent device", {}, lambda s: silent_line(self, s), ["--timeout", "0.3"], {}, 1,
              r"no answer to \*IDN\? on COM2 within 0\.3 s"),
         ]
         for what, options, prepare, args, env, status, message in cases:

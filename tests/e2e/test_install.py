@@ -1,0 +1,67 @@
+"""`cmake --install` into a temporary prefix, and a user's road from there: register, map a
+virtual instrument, run an installed example with PYTHONPATH=<prefix>/<libdir>/zendrik/python."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import e2e_support as e2e
+
+LIBDIR = os.environ.get("ZENDRIK_INSTALL_LIBDIR", "lib")
+DATADIR = os.environ.get("ZENDRIK_INSTALL_DATADIR", "share")
+PROGRAMS = ["zendrik-regsvr", "zendrik-vdevice", "zendrik-ports", "zendrik-inspect", "zendrik-version", "setup"]
+LIBRARIES = ["zendrik.so", "libzbase.so", "libzcomm.so", "libzwindow.so", "libzautomation.so"]
+EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "example_support.py"]
+
+
+def runpath(path):
+    out = subprocess.run(["readelf", "-d", path], capture_output=True, text=True, check=True).stdout
+    return [line.split("[", 1)[1].rstrip("]") for line in out.splitlines() if "(RUNPATH)" in line or "(RPATH)" in line]
+
+
+class InstallTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = tempfile.mkdtemp(prefix="zendrik-prefix-")
+        env = dict(os.environ)
+        env.pop("LD_PRELOAD", None)  # cmake is no instrumented program
+        subprocess.run(["cmake", "--install", e2e.BUILD, "--prefix", cls.prefix], env=env,
+                       check=True, stdout=subprocess.DEVNULL)
+        library_dir = os.path.join(cls.prefix, LIBDIR, "zendrik")
+        cls.layout = e2e.Layout(os.path.join(cls.prefix, "bin"), library_dir,
+                                os.path.join(library_dir, "python"),
+                                os.path.join(cls.prefix, DATADIR, "zendrik", "examples"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    def test_files_in_their_places_without_the_build_tree(self):
+        expected = ([self.layout.tool(p) for p in PROGRAMS] +
+                    [os.path.join(self.layout.lib, name) for name in LIBRARIES] +
+                    [os.path.join(self.layout.python, "automation", "__init__.py")] +
+                    [os.path.join(self.layout.examples, name) for name in EXAMPLES])
+        for path in expected:
+            with self.subTest(path):
+                self.assertTrue(os.path.isfile(path))
+        for name in os.listdir(self.layout.bin) + [os.path.join(os.pardir, LIBDIR, "zendrik", n) for n in LIBRARIES]:
+            path = os.path.normpath(os.path.join(self.layout.bin, name))
+            with self.subTest(path):
+                for entry in runpath(path):
+                    self.assertNotIn(e2e.BUILD, entry, "an installed file must not load from the build tree")
+                    self.assertTrue(entry.startswith("$ORIGIN"), entry)
+
+    def test_an_installed_example_drives_a_device(self):
+        session = e2e.Session(layout=self.layout)
+        self.addCleanup(session.close)
+        self.assertIn("InprocServer=%s" % os.path.realpath(self.layout.module), session.read("registry"))
+        session.device("COM1")
+        code, out, err = session.run("query_instrument.py", "--port", "COM1")
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("received  %s\n" % e2e.IDN, out)
+
+
+if __name__ == "__main__":
+    unittest.main()
