@@ -104,11 +104,11 @@ public:
     BOOL InitInstance() override
     {
         const BOOL made = createWindows();
-        {
-            std::lock_guard lock(m_mutex);
-            m_frame = made ? m_wnd.GetSafeHwnd() : nullptr;
-            m_created = true;
-        }
+        // Notified under the lock: a failed attach deletes this object as soon as it sees
+        // m_created.
+        std::lock_guard lock(m_mutex);
+        m_frame = made ? m_wnd.GetSafeHwnd() : nullptr;
+        m_created = true;
         m_ready.notify_all();
         return made && CV24Monitor::InitInstance();
     }

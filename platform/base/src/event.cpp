@@ -3,6 +3,7 @@
 #include "platform/base.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -15,6 +16,13 @@ namespace zendrik::base {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Orders what a thread wrote before SetEvent before what a waiter reads after seeing the event.
+// The eventfd calls do that on the machine, but the language's memory model (and the thread
+// sanitizer) see no synchronisation in a wait that only polls, as a manual-reset wait does.
+std::atomic<std::uint64_t> g_setFence{0};
+
+void afterSeenSignalled() { g_setFence.load(std::memory_order_acquire); }
 
 // Waits until fd is readable: 1 when it is, 0 at the deadline, -1 with errno on failure.
 int pollReadable(int fd, DWORD milliseconds, Clock::time_point deadline)
@@ -58,6 +66,7 @@ Event::~Event()
 
 bool Event::set()
 {
+    g_setFence.fetch_add(1, std::memory_order_release);
     std::uint64_t one = 1;
     if (write(m_fd, &one, sizeof one) == sizeof one)
         return true;
@@ -77,7 +86,10 @@ bool Event::reset()
 bool Event::isSignalled() const
 {
     pollfd p { m_fd, POLLIN, 0 };
-    return poll(&p, 1, 0) > 0;
+    if (poll(&p, 1, 0) <= 0)
+        return false;
+    afterSeenSignalled();
+    return true;
 }
 
 DWORD Event::wait(DWORD milliseconds)
@@ -91,11 +103,15 @@ DWORD Event::wait(DWORD milliseconds)
         }
         if (ready == 0)
             return WAIT_TIMEOUT;
-        if (m_reset == Reset::Manual)
+        if (m_reset == Reset::Manual) {
+            afterSeenSignalled();
             return WAIT_OBJECT_0;
+        }
         std::uint64_t value = 0;
-        if (read(m_fd, &value, sizeof value) == sizeof value)
+        if (read(m_fd, &value, sizeof value) == sizeof value) {
+            afterSeenSignalled();
             return WAIT_OBJECT_0;
+        }
         if (errno != EAGAIN) {
             setLastErrorFromErrno(errno);
             return WAIT_FAILED;
