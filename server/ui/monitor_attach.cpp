@@ -88,19 +88,6 @@ public:
 
     HWND link() const { return m_link; }
 
-private:
-    // The ending thread may still send to this one (the detach request): serve it meanwhile.
-    void waitForThreadEnd()
-    {
-        for (;;) {
-            const DWORD result = MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, 0);
-            if (result == WAIT_OBJECT_0 || result == WAIT_FAILED)
-                return;
-        }
-    }
-
-public:
-
     BOOL InitInstance() override
     {
         const BOOL made = createWindows();
@@ -114,6 +101,16 @@ public:
     }
 
 private:
+    // The ending thread may still send to this one (the detach request): serve it meanwhile.
+    void waitForThreadEnd()
+    {
+        for (;;) {
+            const DWORD result = MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, 0);
+            if (result == WAIT_OBJECT_0 || result == WAIT_FAILED)
+                return;
+        }
+    }
+
     BOOL createWindows()
     {
         if (!CreateMonitorWindow(m_wnd, m_options))
