@@ -10,24 +10,34 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int kChunk = 64;  // bytes per write, as a script's SendStr line
 
 std::atomic<long> g_paints{0};
+std::atomic<long> g_paintNanoseconds{0};
 WNDPROC g_viewProcedure = nullptr;
 
+// The view's procedure with its paints counted and timed (on the monitor's thread).
 LRESULT countingProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT)
-        ++g_paints;
-    return CallWindowProcA(g_viewProcedure, hwnd, message, wParam, lParam);
+    if (message != WM_PAINT)
+        return CallWindowProcA(g_viewProcedure, hwnd, message, wParam, lParam);
+    const auto start = std::chrono::steady_clock::now();
+    const LRESULT result = CallWindowProcA(g_viewProcedure, hwnd, message, wParam, lParam);
+    ++g_paints;
+    g_paintNanoseconds += static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    return result;
 }
 
 class Line {
@@ -93,8 +103,11 @@ void BM_WriteWithMonitor(benchmark::State& state)
     g_viewProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(view, GWLP_WNDPROC));
     SetWindowLongPtrA(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&countingProcedure));
     const long paintsBefore = g_paints;
+    const long paintTimeBefore = g_paintNanoseconds;
     writeChunks(state, line.channel());
     const long paints = g_paints - paintsBefore;
+    state.counters["paint_us"] =
+        paints > 0 ? static_cast<double>(g_paintNanoseconds - paintTimeBefore) / 1000.0 / static_cast<double>(paints) : 0.0;
     state.counters["paints"] = static_cast<double>(paints);
     state.counters["bytes_per_paint"] =
         paints > 0 ? static_cast<double>(state.iterations() * kChunk) / static_cast<double>(paints) : 0.0;
@@ -102,7 +115,8 @@ void BM_WriteWithMonitor(benchmark::State& state)
 }
 BENCHMARK(BM_WriteWithMonitor)->UseRealTime();
 
-// Prints the echoed bytes per second beside the plain writes once both have run.
+// Prints the echoed bytes per second beside the plain writes once both have run (the median
+// of the repetitions: the machine is shared, single runs vary).
 class EchoReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -110,15 +124,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.real_accumulated_time > 0)
-                m_rates[run.run_name.function_name] =
-                    static_cast<double>(run.iterations * kChunk) / run.real_accumulated_time;
+                m_rates[run.run_name.function_name].push_back(static_cast<double>(run.iterations * kChunk) /
+                                                              run.real_accumulated_time);
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double plain = m_rates["BM_WriteWithoutMonitor"];
-        const double echoed = m_rates["BM_WriteWithMonitor"];
+        const double plain = median(m_rates["BM_WriteWithoutMonitor"]);
+        const double echoed = median(m_rates["BM_WriteWithMonitor"]);
         if (plain > 0 && echoed > 0)
             std::printf("bytes/s without monitor %.0f, with monitor %.0f (%.2f of the plain rate; "
                         "115200 bit/s needs 11520, 921600 bit/s 92160)\n",
@@ -126,7 +140,15 @@ public:
     }
 
 private:
-    std::map<std::string, double> m_rates;
+    static double median(std::vector<double> values)
+    {
+        if (values.empty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+
+    std::map<std::string, std::vector<double>> m_rates;
 };
 
 }  // namespace
