@@ -136,6 +136,13 @@ def device_of(com):
 def store_port(com):
     """Stores COMn as the library's port ("Port" of [Zendrik] in zendrik.ini), under the
     store's lock and by rename like the library's own writes, keeping every other line."""
+    try:
+        _store_port(com)
+    except OSError as error:
+        fail("cannot store %s as the port in %s: %s" % (com, config_directory(), error.strerror))
+
+
+def _store_port(com):
     folder = config_directory()
     os.makedirs(folder, mode=0o700, exist_ok=True)
     path = os.path.join(folder, "zendrik.ini")

@@ -81,6 +81,8 @@ class FailureTest(unittest.TestCase):
             ("not a port", {}, None, ["--port", "COM9"], {}, 2, r"'COM9' is not one of COM1\.\.COM4"),
             ("port from the environment", {}, None, [], {"ZENDRIK_PORT": "lpt1"}, 2,
              r"'lpt1' is not one of COM1\.\.COM4"),
+            ("profile not writable", {}, None, ["--port", "COM1"], {"XDG_CONFIG_HOME": "/proc/no/such"}, 1,
+             r"cannot store COM1 as the port in /proc/no/such/zendrik: "),
             ("missing device", {}, lambda s: s.map_port("COM4", "/nonexistent/ttyUSB9"), ["--port", "COM4"],
              {}, 1, r"cannot open COM4 \(/nonexistent/ttyUSB9\): missing, busy or not a serial device — "
                     r"see zendrik-ports test COM4"),
