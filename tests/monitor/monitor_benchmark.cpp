@@ -123,9 +123,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.real_accumulated_time > 0)
-                m_rates[run.run_name.function_name].push_back(static_cast<double>(run.iterations * kChunk) /
-                                                              run.real_accumulated_time);
+            const bool iteration = run.run_type == Run::RT_Iteration;
+            const auto rate = run.counters.find("bytes_per_second");
+            if (run.error_occurred || rate == run.counters.end() || (!iteration && run.aggregate_name != "median"))
+                continue;
+            m_rates[run.run_name.function_name].push_back(rate->second.value);
         }
     }
     void Finalize() override
