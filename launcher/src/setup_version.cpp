@@ -1,10 +1,10 @@
 // The setup program's version resource, kept as data in a section of its own so that it can
 // be read from the file without running the program (zendrik-version reads it).
-#include "version_info.h"
+#include "classlib/version_info.h"
 
 namespace {
 
-using namespace zendrik::server;
+using namespace zendrik::classlib;
 
 constexpr std::uint32_t kFileTypeApplication = 0x00000001;
 

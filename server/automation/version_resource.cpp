@@ -1,7 +1,8 @@
 // The version resource of the library, kept as data in a section of its own.
-#include "version_info.h"
+#include "classlib/version_info.h"
 
 namespace zendrik::server {
+using namespace zendrik::classlib;
 namespace {
 
 [[gnu::used, gnu::section(".zendrik_version")]] constexpr VersionResource kVersionResource = {

@@ -7,7 +7,7 @@
 // stored order. Exit status 0 on success, 1 when the file holds no valid version resource, 2
 // for a wrong command line.
 #include "elf_section.h"
-#include "version_info.h"
+#include "classlib/version_info.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using zendrik::server::VersionResource;
+using zendrik::classlib::VersionResource;
 
 std::string utf8(const char16_t* text, std::size_t capacity)
 {
@@ -48,10 +48,10 @@ void printVersion(const char* name, std::uint32_t ms, std::uint32_t ls)
     std::printf("%s=%u.%u.%u.%u\n", name, ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF);
 }
 
-const char* osName(std::uint32_t os) { return os == zendrik::server::kFileOsWindows32 ? " (32-bit Windows)" : ""; }
+const char* osName(std::uint32_t os) { return os == zendrik::classlib::kFileOsWindows32 ? " (32-bit Windows)" : ""; }
 const char* typeName(std::uint32_t type)
 {
-    return type == zendrik::server::kFileTypeSharedLibrary ? " (shared library)" : "";
+    return type == zendrik::classlib::kFileTypeSharedLibrary ? " (shared library)" : "";
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string error;
-    const auto bytes = zendrik::tools::readElfSection(argv[1], zendrik::server::kVersionSectionName, error);
+    const auto bytes = zendrik::tools::readElfSection(argv[1], zendrik::classlib::kVersionSectionName, error);
     if (!bytes) {
         std::fprintf(stderr, "zendrik-version: %s\n", error.c_str());
         return 1;
@@ -74,9 +74,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::memcpy(&version, bytes->data(), sizeof version);
-    if (version.magic != zendrik::server::kVersionMagic || version.size != sizeof version ||
-        version.fixed.signature != zendrik::server::kFixedInfoSignature ||
-        version.stringCount > zendrik::server::kVersionStringCapacity) {
+    if (version.magic != zendrik::classlib::kVersionMagic || version.size != sizeof version ||
+        version.fixed.signature != zendrik::classlib::kFixedInfoSignature ||
+        version.stringCount > zendrik::classlib::kVersionStringCapacity) {
         std::fprintf(stderr, "zendrik-version: %s: unknown version resource layout\n", argv[1]);
         return 1;
     }

@@ -1,11 +1,11 @@
-// The library's version resource: its layout, shared by the library that carries it and the
+// The version resource of a module: its layout, shared by the modules that carry one and the
 // tool that reads it (tools/version). The record sits in an ELF section of its own, so it can
 // be read from the file without loading or running the library.
 #pragma once
 
 #include <cstdint>
 
-namespace zendrik::server {
+namespace zendrik::classlib {
 
 inline constexpr const char* kVersionSectionName = ".zendrik_version";
 inline constexpr std::uint32_t kVersionMagic = 0x5652445A;  // "ZDRV" in file order
@@ -49,4 +49,4 @@ struct VersionResource {
     VersionString strings[kVersionStringCapacity];
 };
 
-}  // namespace zendrik::server
+}  // namespace zendrik::classlib
