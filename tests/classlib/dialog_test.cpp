@@ -251,6 +251,41 @@ TEST(MessageBox, ShowsTheTextWithAnIconAndOkUnderTheApplicationsName)
     EXPECT_EQ(classes[2].substr(0, 6), "BUTTON");
 }
 
+// A window that paints itself red through CPaintDC; CClientDC draws a blue square on top.
+class PaintedWnd : public CWnd {
+public:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        RECT client{};
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, RGB(255, 0, 0));
+    }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintedWnd, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(DeviceContexts, PaintAndClientContextsDrawIntoTheWindow)
+{
+    PaintedWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Painted", WS_POPUP | WS_VISIBLE, 10, 10, 40, 30, nullptr, nullptr));
+    pump();
+    {
+        CClientDC dc(&wnd);
+        dc.FillSolidRect(0, 0, 5, 5, RGB(0, 0, 255));
+    }
+    const zendrik::window::Picture picture = zendrik::window::windowPicture(wnd.GetSafeHwnd());
+    ASSERT_EQ(picture.width, 40);
+    EXPECT_EQ(zendrik::window::colourAt(picture, 20, 20), RGB(255, 0, 0));
+    EXPECT_EQ(zendrik::window::colourAt(picture, 2, 2), RGB(0, 0, 255));
+    wnd.DestroyWindow();
+}
+
 TEST(RecordingDC, KeepsColoursRunsAndFillsInOrder)
 {
     CRecordingDC dc;

@@ -1,4 +1,4 @@
-// The device contexts of a window: CPaintDC for WM_PAINT, CClientDC for its client area.
+// Device contexts of a window: the paint context of WM_PAINT and the client-area context.
 #include "classlib/cwnd.h"
 #include "classlib/dc.h"
 
@@ -9,8 +9,8 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr)
 
 CPaintDC::~CPaintDC()
 {
-    Detach();
     ::EndPaint(m_hWnd, &m_ps);
+    Detach();
 }
 
 CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr)

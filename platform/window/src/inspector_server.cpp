@@ -52,9 +52,9 @@ Listener& listener()
             return l;
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path);
-        const mode_t oldMask = umask(0177);
+        // The mode is set after bind rather than through the umask, which is the host
+        // process's; until then the peer check below keeps other users out.
         const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        umask(oldMask);
         if (!bound || chmod(path, 0600) != 0 || listen(fd, 4) != 0) {
             close(fd);
             return l;
