@@ -1,6 +1,7 @@
 // A process that shows a script message box and pumps, as a script does, until the box's
-// Cancel is reported; the inspector test drives it from outside. Exit 0 after the Cancel,
-// 1 when the box cannot be opened, 2 when nothing happened within the time given.
+// Cancel is reported; then it shows the box once more and waits for a second Cancel. The
+// inspector test drives it from outside. Exit 0 after both, 1 when the box cannot be opened,
+// 2 when nothing happened within the time given.
 #include "msgbox_dlg.h"
 
 #include <chrono>
@@ -14,6 +15,7 @@ int main()
         return 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     MSG msg{};
+    int cancels = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         // One message per round, as ControlToWindows takes it.
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -24,8 +26,12 @@ int main()
         }
         if (box.TakeCancelPressed()) {
             std::puts("cancelled");
+            std::fflush(stdout);
             box.DestroyWindow();
-            return 0;
+            if (++cancels == 2)
+                return 0;
+            if (!box.Open("Once more", "Stop", "Inspected box"))
+                return 1;
         }
     }
     return 2;

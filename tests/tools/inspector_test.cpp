@@ -119,13 +119,30 @@ TEST(Inspector, ListsAMessageBoxOfAnotherProcessAndClicksItsCancelButton)
 
     const pid_t tool = spawn({INSPECT_TOOL, socket, "click", cancel->hwnd}, {});
     EXPECT_EQ(waitExit(tool, std::chrono::seconds(30)), 0);
-    EXPECT_EQ(waitExit(child, std::chrono::seconds(30)), 0) << "the box reported its Cancel";
+
+    // The box comes again; this time the space bar presses its focused Cancel button.
+    const zendrik::inspect::Window* again = nullptr;
+    for (int attempt = 0; attempt < 250 && !again; ++attempt) {
+        if (zendrik::inspect::listWindows(socket, windows, 1000)) {
+            again = findBox(windows);
+            if (again && (!again->control(1000) || again->control(1000)->text != "Once more"))
+                again = nullptr;
+        }
+        if (!again)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(zendrik::inspect::pressKey(socket, again->window.hwnd, 0x20));
+
+    EXPECT_EQ(waitExit(child, std::chrono::seconds(30)), 0) << "the box reported both Cancels";
     FILE* in = std::fopen(output.c_str(), "r");
-    char line[64] = {};
     ASSERT_NE(in, nullptr);
-    EXPECT_NE(std::fgets(line, sizeof line, in), nullptr);
+    std::string text;
+    char line[64] = {};
+    while (std::fgets(line, sizeof line, in))
+        text += line;
     std::fclose(in);
-    EXPECT_STREQ(line, "cancelled\n");
+    EXPECT_EQ(text, "cancelled\ncancelled\n");
 }
 
 TEST(Inspector, ARequestToAProcessWithoutInspectionFindsNoSocket)
