@@ -101,34 +101,30 @@ void paintRadioOrCheck(HWND hwnd, HDC dc, const ButtonState& state, RECT r, cons
     RECT mark{r.left, top, r.left + box, top + box};
     const COLORREF inside = state.pushed || !IsWindowEnabled(hwnd) ? faceColour() : GetSysColor(COLOR_WINDOW);
     if (kind == Kind::Radio) {
-        // A sunken circle: shadow above-left, light below-right, white inside.
+        // A sunken circle: shadow above-left, light below-right, white inside, a dot when checked.
         HBRUSH fillBrush = CreateSolidBrush(inside);
         HPEN outer = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
+        HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+        HBRUSH dot = CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT));
+        HPEN dotPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
         HGDIOBJ oldPen = SelectObject(dc, outer);
         HGDIOBJ oldBrush = SelectObject(dc, fillBrush);
         Ellipse(dc, mark.left, mark.top, mark.right - 1, mark.bottom - 1);
-        HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
         SelectObject(dc, light);
         MoveToEx(dc, mark.left + 3, mark.bottom - 1, nullptr);
         LineTo(dc, mark.right - 3, mark.bottom - 1);
         MoveToEx(dc, mark.right - 1, mark.top + 3, nullptr);
         LineTo(dc, mark.right - 1, mark.bottom - 3);
         if (state.check == BST_CHECKED) {
-            HBRUSH dot = CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT));
-            HPEN dotPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
             SelectObject(dc, dot);
             SelectObject(dc, dotPen);
             Ellipse(dc, mark.left + 4, mark.top + 4, mark.left + 8, mark.top + 8);
-            SelectObject(dc, oldPen);
-            SelectObject(dc, oldBrush);
-            DeleteObject(dot);
-            DeleteObject(dotPen);
         }
         SelectObject(dc, oldPen);
         SelectObject(dc, oldBrush);
-        DeleteObject(light);
-        DeleteObject(outer);
-        DeleteObject(fillBrush);
+        for (HGDIOBJ object : {static_cast<HGDIOBJ>(fillBrush), static_cast<HGDIOBJ>(outer), static_cast<HGDIOBJ>(light),
+                               static_cast<HGDIOBJ>(dot), static_cast<HGDIOBJ>(dotPen)})
+            DeleteObject(object);
     } else {
         fill(dc, mark, COLOR_WINDOW);
         RECT edge = mark;
