@@ -3,10 +3,9 @@ and opening an object with a clear message when that fails, and reading reply li
 script's message boxes stay alive."""
 
 import argparse
-import fcntl
+import ctypes
 import os
 import sys
-import tempfile
 import time
 
 PROGRAM = os.path.basename(sys.argv[0])
@@ -61,55 +60,54 @@ def config_directory():
     return os.path.join(home, "zendrik")
 
 
-def _ini_lines(path):
-    try:
-        with open(path, "rb") as file:
-            return file.read().decode("cp1252", "replace").splitlines(keepends=True)
-    except FileNotFoundError:
-        return []
+def _library_folder():
+    # The package sits two folders below the libraries, in a build tree and installed.
+    package = os.path.realpath(automation.__path__[0])
+    return os.path.dirname(os.path.dirname(package))
 
 
-def _key_of(line):
-    body = line.strip()
-    if not body or body.startswith(";") or body.startswith("[") or "=" not in body:
-        return None
-    return body.split("=", 1)[0].strip()
+def _base():
+    """The platform's own profile functions, so the examples read and write the stores exactly
+    as the library does (same parser, same lock, same atomic replace)."""
+    global _BASE
+    if _BASE is None:
+        library = ctypes.CDLL(os.path.join(_library_folder(), "libzbase.so"))
+        library.GetPrivateProfileIntA.restype = ctypes.c_uint32
+        library.GetPrivateProfileIntA.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32,
+                                                  ctypes.c_char_p]
+        library.GetPrivateProfileStringA.restype = ctypes.c_uint32
+        library.GetPrivateProfileStringA.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p,
+                                                     ctypes.c_char_p, ctypes.c_uint32, ctypes.c_char_p]
+        library.GetLastError.restype = ctypes.c_uint32
+        library.FormatMessageA.restype = ctypes.c_uint32
+        library.FormatMessageA.argtypes = [ctypes.c_uint32, ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint32,
+                                           ctypes.c_char_p, ctypes.c_uint32, ctypes.c_void_p]
+        library.WritePrivateProfileStringA.restype = ctypes.c_int32
+        library.WritePrivateProfileStringA.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p,
+                                                       ctypes.c_char_p]
+        _BASE = library
+    return _BASE
 
 
-def _section_of(line):
-    body = line.strip()
-    if body.startswith("[") and "]" in body:
-        return body[1:body.index("]")].strip()
-    return None
+_BASE = None
 
 
-def _ini_values(path, section):
-    """Keys of one section, names folded to lower case, read as the library reads them."""
-    values, inside = {}, False
-    for line in _ini_lines(path):
-        name = _section_of(line)
-        if name is not None:
-            inside = name.lower() == section.lower()
-        elif inside and _key_of(line) is not None:
-            values.setdefault(_key_of(line).lower(), line.split("=", 1)[1].strip())
-    return values
+def _profile_int(file, section, key, default):
+    value = _base().GetPrivateProfileIntA(section.encode(), key.encode(), default, file.encode())
+    return value - (1 << 32) if value >= 1 << 31 else value
 
 
 def stored_settings():
     """The port parameters a new object loads from the library's profile."""
-    values = _ini_values(os.path.join(config_directory(), "zendrik.ini"), SECTION)
     settings = {}
     for key, default in DEFAULTS.items():
-        try:
-            value = int(values[key.lower()])
-        except (KeyError, ValueError):
-            value = 9999 if key == "Port" else 0
+        value = _profile_int("zendrik.ini", SECTION, key, 9999 if key == "Port" else 0)
         if key == "Port":
             settings[key] = default if value == 9999 else value
         elif key in ("Parity", "Stopbits", "Handshake"):
             settings[key] = value & 0xFF
         else:
-            settings[key] = (value & 0xFF if key == "Size" else value) or default
+            settings[key] = (value & 0xFF if key == "Size" else value & 0xFFFFFFFF) or default
     return settings
 
 
@@ -129,61 +127,21 @@ def describe(settings):
 
 def device_of(com):
     """The device a COM port opens: its entry in ports.ini, else /dev/ttyS0../dev/ttyS3."""
-    values = _ini_values(os.path.join(config_directory(), "ports.ini"), "Ports")
-    return values.get(com.lower()) or "/dev/ttyS%d" % PORTS.index(com)
+    buffer = ctypes.create_string_buffer(4096)
+    _base().GetPrivateProfileStringA(b"Ports", com.encode(), b"", buffer, len(buffer), b"ports.ini")
+    return buffer.value.decode("cp1252") or "/dev/ttyS%d" % PORTS.index(com)
 
 
 def store_port(com):
-    """Stores COMn as the library's port ("Port" of [Zendrik] in zendrik.ini), under the
-    store's lock and by rename like the library's own writes, keeping every other line."""
-    try:
-        _store_port(com)
-    except OSError as error:
-        fail("cannot store %s as the port in %s: %s" % (com, config_directory(), error.strerror))
-
-
-def _store_port(com):
-    folder = config_directory()
-    os.makedirs(folder, mode=0o700, exist_ok=True)
-    path = os.path.join(folder, "zendrik.ini")
-    entry = "Port=%d\n" % PORTS.index(com)
-    lock = os.open(path + ".lock", os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o600)
-    try:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        lines = _ini_lines(path)
-        if lines and not lines[-1].endswith(("\n", "\r")):
-            lines[-1] += "\n"
-        start = end = None
-        for number, line in enumerate(lines):
-            name = _section_of(line)
-            if name is not None and start is not None and end is None:
-                end = number
-            if name is not None and name.lower() == SECTION.lower() and start is None:
-                start = number
-        if start is None:
-            lines += ["[%s]\n" % SECTION, entry]
-        else:
-            end = len(lines) if end is None else end
-            keys = [n for n in range(start + 1, end) if (_key_of(lines[n]) or "").lower() == "port"]
-            if keys:
-                lines[keys[0]] = entry
-            else:
-                lines.insert(start + 1, entry)
-        descriptor, temporary = tempfile.mkstemp(dir=folder, prefix="zendrik.ini.tmp-")
-        try:
-            with os.fdopen(descriptor, "wb") as file:
-                file.write("".join(lines).encode("cp1252", "replace"))
-                file.flush()
-                os.fsync(file.fileno())
-            os.replace(temporary, path)
-        except BaseException:
-            os.unlink(temporary)
-            raise
-        directory = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
-        os.fsync(directory)
-        os.close(directory)
-    finally:
-        os.close(lock)
+    """Stores COMn as the library's port ("Port" of [Zendrik] in zendrik.ini) through the
+    platform's profile functions, as the parameter dialog's OK does, keeping every other line."""
+    value = str(PORTS.index(com)).encode()
+    base = _base()
+    if not base.WritePrivateProfileStringA(SECTION.encode(), b"Port", value, b"zendrik.ini"):
+        text = ctypes.create_string_buffer(400)
+        base.FormatMessageA(0x1000, None, base.GetLastError(), 0, text, len(text), None)
+        fail("cannot store %s as the port in %s: %s" %
+             (com, config_directory(), text.value.decode("cp1252").strip() or "unknown error"))
 
 
 def create(progid):
@@ -191,9 +149,7 @@ def create(progid):
     try:
         return automation.Dispatch(progid)
     except automation.AutomationError as error:
-        # The package sits one folder below the libraries, in a build tree and installed.
-        package = os.path.realpath(automation.__path__[0])
-        library = os.path.join(os.path.dirname(os.path.dirname(package)), "zendrik.so")
+        library = os.path.join(_library_folder(), "zendrik.so")
         if error.hresult in (REGDB_E_CLASSNOTREG, CO_E_CLASSSTRING):
             fail("cannot create %s: class not registered — run zendrik-regsvr %s" %
                  (progid, library))

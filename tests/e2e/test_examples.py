@@ -39,7 +39,7 @@ class QueryTest(e2e.SessionTest):
         self.assertRegex(lines[4], r"^received  [+-]\d\.\d{4}$")
         self.assertEqual(lines[5:], ["closed    COM3"])
         self.assertEqual(self.session.read("zendrik.ini"),
-                         "; mine\n[Other]\nPort=7\n[zendrik]\nPort=2\nBaudrate=9600\n",
+                         "; mine\n[Other]\nPort=7\n[zendrik]\nport=2\nBaudrate=9600",
                          "--port is stored as the library's port, other lines kept")
         self.assertEqual(device.stop(), 0, "the script closed the port")
 

@@ -89,8 +89,8 @@ constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 // FORMAT_MESSAGE_FROM_SYSTEM is served (ERROR_INVALID_PARAMETER otherwise); language 0 or any
 // English language id; a buffer too small for text and NUL gives 0 and
 // ERROR_INSUFFICIENT_BUFFER. Returns the characters stored without the NUL.
-DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
-                     LPSTR buffer, DWORD size, void* arguments);
+extern "C" DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
+                                LPSTR buffer, DWORD size, void* arguments);
 
 // ---------------------------------------------------------------------------------------------
 // Handles. A HANDLE names a kernel object owned by the handle table; CloseHandle deletes it.
@@ -222,13 +222,16 @@ std::optional<unsigned char> unicodeToOem(char16_t c, BestFitMode mode = BestFit
 // An absent key gives the default (trailing blanks of the default removed) and leaves
 // ERROR_FILE_NOT_FOUND in the last error; a NULL section lists the section names, a NULL key
 // the key names, each NUL-terminated with one more NUL at the end. A value in matching single
-// or double quotes is returned without them.
+// or double quotes is returned without them. C linkage, so scripts and tools in other
+// languages read and write the stores through the same code.
+extern "C" {
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName);
 // A NULL key deletes the section, a NULL value deletes the key. Names or values holding a line
 // break are refused with ERROR_INVALID_PARAMETER (they would forge other lines).
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+}
 
 namespace zendrik::base {
 
