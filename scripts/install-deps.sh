@@ -6,7 +6,6 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libpng-dev fonts-liberation
-  libx11-dev xvfb xdotool
   python3 python3-serial
 )
 
