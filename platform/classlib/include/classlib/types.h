@@ -9,12 +9,6 @@
 using TCHAR = char;
 using LPTSTR = char*;
 using LPCTSTR = const char*;
-using INT_PTR = std::intptr_t;
-using UINT_PTR = std::uintptr_t;
-using LONG_PTR = std::intptr_t;
-using DWORD_PTR = std::uintptr_t;
-using ULONGLONG = std::uint64_t;
-using LONGLONG = std::int64_t;
 
 #ifndef _T
 #define _T(text) text

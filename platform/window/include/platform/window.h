@@ -17,11 +17,6 @@
 
 // ---------------------------------------------------------------------------------------------
 // Scalar and handle types.
-using LONG_PTR = std::intptr_t;
-using ULONG_PTR = std::uintptr_t;
-using INT_PTR = std::intptr_t;
-using UINT_PTR = std::uintptr_t;
-using DWORD_PTR = std::uintptr_t;
 using ATOM = WORD;
 using LPBYTE = BYTE*;
 
