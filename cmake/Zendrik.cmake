@@ -12,6 +12,16 @@ elseif(NOT ZENDRIK_SANITIZER STREQUAL "")
   message(FATAL_ERROR "ZENDRIK_SANITIZER must be empty, asan or tsan")
 endif()
 
+# Environment for Python-hosted tests of this tree: the interpreter is not instrumented, so in
+# the sanitizer tree the runtime must come first, and its leak report would list only the
+# interpreter's own allocations.
+set(ZENDRIK_PYTHON_SANITIZER_ENV "")
+if(ZENDRIK_SANITIZER STREQUAL "asan")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+    OUTPUT_VARIABLE zendrik_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(ZENDRIK_PYTHON_SANITIZER_ENV "LD_PRELOAD=${zendrik_asan_runtime}" "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
 # Libraries and programs land side by side so that $ORIGIN finds every platform library.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
