@@ -175,6 +175,16 @@ HFONT controlFont(HWND hwnd)
     return font ? font : dialogFont();
 }
 
+int fontLineHeight(HWND hwnd, HFONT font)
+{
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, font ? font : dialogFont());
+    const int height = lineHeight(dc);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return height;
+}
+
 COLORREF faceColour() { return GetSysColor(COLOR_3DFACE); }
 
 void notifyParent(HWND control, WORD code)

@@ -34,16 +34,7 @@ std::vector<std::string> splitCrLf(const std::string& text)
     return lines;
 }
 
-int lineHeight(HWND hwnd, const EditState& state)
-{
-    HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, state.font ? state.font : dialogFont());
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    return metrics.tmHeight > 0 ? metrics.tmHeight : 13;
-}
+int lineHeight(HWND hwnd, const EditState& state) { return fontLineHeight(hwnd, state.font); }
 
 RECT textArea(HWND hwnd)
 {

@@ -29,16 +29,7 @@ struct ListState {
 
 constexpr LONG kDoubleClickMs = 500;
 
-int itemHeight(HWND hwnd, const ListState& state)
-{
-    HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, state.font ? state.font : dialogFont());
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    return metrics.tmHeight > 0 ? metrics.tmHeight : 13;
-}
+int itemHeight(HWND hwnd, const ListState& state) { return fontLineHeight(hwnd, state.font); }
 
 RECT itemArea(HWND hwnd)
 {

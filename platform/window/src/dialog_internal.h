@@ -44,6 +44,8 @@ SIZE measureControlText(HDC dc, std::string_view text, bool prefix);
 // The font a control draws with: the one set by WM_SETFONT, else the dialog font.
 HFONT dialogFont();
 HFONT controlFont(HWND hwnd);
+// The line height of a font (the dialog font when null), measured on the window's DC.
+int fontLineHeight(HWND hwnd, HFONT font);
 
 // Classic colours.
 COLORREF faceColour();
