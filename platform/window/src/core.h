@@ -154,6 +154,10 @@ public:
 
     // Touched only by the owner thread.
     int sendDepth = 0;
+    // When a message sent from another thread was last served: a thread that is being fed
+    // messages one by one is not idle yet, so its paints wait a moment and fold together.
+    std::uint64_t sentServedAtUs = 0;
+    std::uint64_t paintDeferredSinceUs = 0;  // a paint has waited since then (0: none waits)
     DWORD lastTime = 0;
     POINT lastPos {};
 
@@ -207,6 +211,7 @@ bool isDescendantOf(const Window* w, const Window* ancestor);
 LRESULT sendTo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void postToQueue(ThreadQueue& queue, const MSG& msg);  // lock held
 std::uint64_t steadyMilliseconds();
+std::uint64_t steadyMicroseconds();
 // Serves messages that other threads sent to the calling thread.
 void deliverSentMessages(ThreadQueue& queue);
 

@@ -7,6 +7,7 @@
 #include "queue_parts.h"
 #include "wait.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zendrik::window {
@@ -71,6 +72,27 @@ bool takeInput(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT low, UINT
     return false;
 }
 
+// How long after serving a message sent from another thread WM_PAINT still waits: a channel
+// echoing byte by byte sends the next one within microseconds, and painting between every two
+// of them would cost a whole paint per byte.
+constexpr std::uint64_t kPaintGraceUs = 1000;
+
+// A steady stream still shows: a paint waits at most this long.
+constexpr std::uint64_t kMaxPaintDeferralUs = 40000;
+
+// Microseconds until a pending paint may be made (0: now). Called only while one is pending.
+int paintGraceLeftUs(ThreadQueue& q)
+{
+    const std::uint64_t now = steadyMicroseconds();
+    if (q.sentServedAtUs == 0 || now - q.sentServedAtUs >= kPaintGraceUs)
+        return 0;
+    if (q.paintDeferredSinceUs == 0)
+        q.paintDeferredSinceUs = now;
+    else if (now - q.paintDeferredSinceUs >= kMaxPaintDeferralUs)
+        return 0;
+    return static_cast<int>(kPaintGraceUs - (now - q.sentServedAtUs));
+}
+
 bool takeMessage(ThreadQueue& q, MSG* out, HWND filter, UINT low, UINT high, UINT flags)
 {
     bool remove = (flags & PM_REMOVE) != 0;
@@ -87,7 +109,8 @@ bool takeMessage(ThreadQueue& q, MSG* out, HWND filter, UINT low, UINT high, UIN
     if (takeInput(q, lock, out, filter, low, high, remove))
         return true;
     if (rangeMatches(WM_PAINT, low, high)) {
-        if (HWND hwnd = findPaintWindow(q, filter)) {
+        if (HWND hwnd = findPaintWindow(q, filter); hwnd && paintGraceLeftUs(q) == 0) {
+            q.paintDeferredSinceUs = 0;
             *out = makeMsg(hwnd, WM_PAINT, 0, 0);
             return true;
         }
@@ -200,6 +223,12 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
         {
             Lock lock = lockState();
             timeout = nextTimerTimeout(q);
+            if (findPaintWindow(q, hwnd)) {
+                const int graceUs = paintGraceLeftUs(q);
+                const int graceMs = (graceUs + 999) / 1000;
+                if (graceUs > 0)
+                    timeout = timeout < 0 ? graceMs : std::min(timeout, graceMs);
+            }
         }
         waitForWake(q, timeout, {});
     }

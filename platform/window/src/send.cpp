@@ -45,6 +45,7 @@ void deliverSentMessages(ThreadQueue& queue)
             --queue.sendDepth;
         }
 
+        queue.sentServedAtUs = steadyMicroseconds();
         lock.lock();
         message->result = result;
         message->done = true;

@@ -30,6 +30,12 @@ std::uint64_t steadyMilliseconds()
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+std::uint64_t steadyMicroseconds()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 bool equalsNoCase(const std::string& a, const char* b)
 {
     std::size_t i = 0;

@@ -8,6 +8,10 @@
 
 namespace zendrik::window {
 
+namespace {
+constexpr int kSpinLooks = 64;
+}
+
 void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra)
 {
     std::vector<pollfd> fds;
@@ -19,10 +23,20 @@ void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra)
         fds.push_back(pollfd { inspector, POLLIN, 0 });
     for (int fd : extra)
         fds.push_back(pollfd { fd, POLLIN, 0 });
-    int n;
-    do {
+    // A cross-thread send is answered within microseconds when both threads are busy, while
+    // waking a thread that went to sleep costs tens of microseconds on virtual machines: look
+    // a few times before sleeping, so a channel echoing byte by byte is not paced by wake-ups.
+    int n = 0;
+    for (int spin = 0; spin < kSpinLooks && timeoutMs != 0; ++spin) {
+        n = poll(fds.data(), fds.size(), 0);
+        if (n > 0)
+            break;
+    }
+    while (n <= 0) {
         n = poll(fds.data(), fds.size(), timeoutMs);
-    } while (n < 0 && errno == EINTR);
+        if (n >= 0 || errno != EINTR)
+            break;
+    }
     queue.clearWake();
 }
 
