@@ -306,23 +306,14 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return dialogCodeFor(hwnd);
     case WM_SETFONT:
-        state->font = reinterpret_cast<HFONT>(wParam);
-        if (lParam)
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state->font);
     case WM_ERASEBKGND:
-        return 1;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+        return *handleCommonControlMessage(hwnd, message, wParam, lParam, state->font);
     case WM_PAINT:
         paint(hwnd, *state);
         return 0;
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return result;
-    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         state->focused = message == WM_SETFOCUS;

@@ -185,6 +185,30 @@ int fontLineHeight(HWND hwnd, HFONT font)
     return height;
 }
 
+std::optional<LRESULT> handleCommonControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                                  HFONT& font)
+{
+    switch (message) {
+    case WM_SETFONT:
+        font = reinterpret_cast<HFONT>(wParam);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETTEXT:
+    case WM_ENABLE: {
+        const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return result;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 COLORREF faceColour() { return GetSysColor(COLOR_3DFACE); }
 
 void notifyParent(HWND control, WORD code)

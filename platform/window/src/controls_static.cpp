@@ -99,23 +99,14 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_SETFONT:
-        state->font = reinterpret_cast<HFONT>(wParam);
-        if (lParam)
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state->font);
     case WM_ERASEBKGND:
-        return 1;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+        return *handleCommonControlMessage(hwnd, message, wParam, lParam, state->font);
     case WM_PAINT:
         paint(hwnd, *state);
         return 0;
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return result;
-    }
     case STM_SETIMAGE:
     case STM_SETICON: {
         LRESULT old = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/dialog.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,10 @@ HFONT dialogFont();
 HFONT controlFont(HWND hwnd);
 // The line height of a font (the dialog font when null), measured on the window's DC.
 int fontLineHeight(HWND hwnd, HFONT font);
+// What every simple control does with its font, its background, its text and its enabled state:
+// keeps the font in `font` and repaints after a change. Empty for any other message.
+std::optional<LRESULT> handleCommonControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                                  HFONT& font);
 
 // Classic colours.
 COLORREF faceColour();
