@@ -3,7 +3,7 @@
 #include "parameter_dlg.h"
 #include "resource_ids.h"
 #include "dialog_templates.h"
-#include "serial/port_settings.h"
+#include "port_settings_fixture.h"
 #include "ui_test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +18,8 @@ namespace {
 const char kGermanCaption[] = "Daten\xFC" "bertragung";
 const char kEnglishCaption[] = "Data transfer";
 
-PortSettings record(INT port, DWORD baud, BYTE parity, BYTE byteSize, BYTE stopBits, BYTE handshake, DWORD rx = 1024,
-                    DWORD tx = 1024)
-{
-    PortSettings s;
-    s.port = port;
-    s.baudRate = baud;
-    s.parity = parity;
-    s.byteSize = byteSize;
-    s.stopBits = stopBits;
-    s.handshake = handshake;
-    s.rxQueueSize = rx;
-    s.txQueueSize = tx;
-    return s;
-}
-
-std::string describe(const PortSettings& s)
-{
-    std::ostringstream out;
-    out << "port " << s.port << " baud " << s.baudRate << " parity " << int(s.parity) << " size " << int(s.byteSize)
-        << " stop " << int(s.stopBits) << " hs " << int(s.handshake) << " rx " << s.rxQueueSize << " tx " << s.txQueueSize;
-    return out.str();
-}
+using uitest::describe;
+using uitest::record;
 
 class Language {
 public:

@@ -1,7 +1,7 @@
 // The record <-> radio-position tables of the parameter dialog and its range check, without
 // any window.
 #include "parameter_mapping.h"
-#include "serial/port_settings.h"
+#include "port_settings_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +25,8 @@ void PrintTo(const ParameterIndices& i, std::ostream* out)
 
 namespace {
 
-PortSettings record(INT port, DWORD baud, BYTE parity, BYTE byteSize, BYTE stopBits, BYTE handshake,
-                    DWORD rx = 1024, DWORD tx = 1024)
-{
-    PortSettings s{};
-    s.port = port;
-    s.baudRate = baud;
-    s.parity = parity;
-    s.byteSize = byteSize;
-    s.stopBits = stopBits;
-    s.handshake = handshake;
-    s.rxQueueSize = rx;
-    s.txQueueSize = tx;
-    return s;
-}
-
-std::string describe(const PortSettings& s)
-{
-    std::ostringstream out;
-    out << "port " << s.port << " baud " << s.baudRate << " parity " << int(s.parity) << " size "
-        << int(s.byteSize) << " stop " << int(s.stopBits) << " hs " << int(s.handshake) << " rx "
-        << s.rxQueueSize << " tx " << s.txQueueSize;
-    return out.str();
-}
+using uitest::describe;
+using uitest::record;
 
 void expectSame(const PortSettings& a, const PortSettings& b) { EXPECT_EQ(describe(a), describe(b)); }
 
