@@ -7,6 +7,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libpng-dev fonts-liberation
   python3 python3-serial
+  # X11 windows and their tests
+  libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxkbcommon-x11-dev xvfb xdotool openbox
+  # network serial ports and their tests
+  ser2net
+  # fuzzing, the second compiler, packaging, type checks, manual pages
+  clang libclang-rt-14-dev lintian dpkg-dev fakeroot mypy scdoc
 )
 
 missing=()
