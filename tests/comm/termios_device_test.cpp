@@ -232,6 +232,30 @@ TEST_F(TermiosDeviceTest, AHeldWriteEndsAtTheWriteTimeOut)
     EXPECT_EQ(m_pty.receive(4), "free");
 }
 
+TEST_F(TermiosDeviceTest, AWriteTimeOutDropsNoEarlierBytes)
+{
+    // A reader that stops reading: completed writes pile up in the line until one times out.
+    const COMMTIMEOUTS timeouts { 0, 0, 0, 0, 100 };
+    ASSERT_TRUE(SetCommTimeouts(m_port, &timeouts));
+    std::string completed;
+    std::string record;
+    DWORD n = 0;
+    for (int i = 0; i < 2000; ++i) {
+        record = "record " + std::to_string(i) + "\n";
+        record.resize(512, '.');
+        ASSERT_TRUE(write(record, n));
+        if (n < record.size())
+            break;
+        completed += record;
+    }
+    ASSERT_LT(n, record.size()) << "the line never filled";
+    // Everything reported written arrives, then at most the start of the write that timed out.
+    const std::string arrived = m_pty.receive(completed.size() + record.size(), 1s);
+    ASSERT_GE(arrived.size(), completed.size());
+    EXPECT_TRUE(arrived.compare(0, completed.size(), completed) == 0) << "earlier writes lost";
+    EXPECT_EQ(arrived.substr(completed.size()), record.substr(0, arrived.size() - completed.size()));
+}
+
 TEST_F(TermiosDeviceTest, ModemLinesAndBadArguments)
 {
     EXPECT_FALSE(EscapeCommFunction(m_port, SETDTR));  // a pseudo-terminal has no modem lines

@@ -323,6 +323,19 @@ BOOL TermiosDevice::finishWrite(DWORD status, DWORD count, DWORD& done)
     return reportTransfer(overlapped, done);
 }
 
+// As on Windows the write ends with what was sent and its own rest must not follow later.
+// Bytes the kernel holds can be dropped only by a flush of its whole queue, and a
+// pseudo-terminal, like many adapters, counts 0 while earlier writes' bytes still wait for
+// the reader: so the queue is flushed only when the driver counts nothing but this write.
+BOOL TermiosDevice::finishTimedOutWrite(DWORD& done)
+{
+    const DWORD unsent = outputQueued();
+    const bool onlyOurs = m_pending.queuedBefore == 0 && unsent > 0 && unsent <= m_pending.handed;
+    if (onlyOurs && tcflush(m_fd, TCOFLUSH) == 0)
+        return finishWrite(ERROR_SUCCESS, m_pending.handed - unsent, done);
+    return finishWrite(ERROR_SUCCESS, m_pending.handed, done);
+}
+
 BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
 {
     if (m_pending.overlapped && m_pending.overlapped != &overlapped) {
@@ -330,7 +343,8 @@ BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
         overlappedResult(*m_pending.overlapped, ignored, TRUE);
     }
     beginTransfer(overlapped);
-    m_pending = PendingWrite { &overlapped, static_cast<const unsigned char*>(buffer), count, 0, std::nullopt };
+    m_pending = PendingWrite { &overlapped, static_cast<const unsigned char*>(buffer), count, 0, outputQueued(),
+                               std::nullopt };
     const auto total = static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
         + m_timeouts.WriteTotalTimeoutConstant;
     if (total)
@@ -363,12 +377,8 @@ BOOL TermiosDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
             return finishWrite(ERROR_SUCCESS, m_pending.size, done);
         if (progress == Progress::Failed)
             return finishWrite(base::windowsErrorFromErrno(error), m_pending.handed, done);
-        if (m_pending.deadline && Clock::now() >= *m_pending.deadline) {
-            // As on Windows the write ends with what was sent; the rest must not follow later.
-            const DWORD unsent = outputQueued();
-            tcflush(m_fd, TCOFLUSH);
-            return finishWrite(ERROR_SUCCESS, m_pending.handed - std::min(unsent, m_pending.handed), done);
-        }
+        if (m_pending.deadline && Clock::now() >= *m_pending.deadline)
+            return finishTimedOutWrite(done);
         if (!wait) {
             done = m_pending.handed;
             SetLastError(ERROR_IO_INCOMPLETE);

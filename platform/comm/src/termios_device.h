@@ -40,6 +40,7 @@ private:
         const unsigned char* data = nullptr;
         DWORD size = 0;
         DWORD handed = 0;  // bytes the kernel took so far
+        DWORD queuedBefore = 0;  // the driver's output count when the write began
         std::optional<Clock::time_point> deadline;
     };
     enum class Progress { Done, Waiting, Failed };
@@ -52,6 +53,7 @@ private:
     Progress advance(PendingWrite& write, int& error);
     void waitForProgress(const PendingWrite& write, bool heldByDsr);
     BOOL finishWrite(DWORD status, DWORD count, DWORD& done);
+    BOOL finishTimedOutWrite(DWORD& done);
 
     int m_fd;
     DWORD m_mask = 0;
