@@ -1,6 +1,7 @@
 // The termios device on a pseudo-terminal pair: open, configuration as read back from the
 // line, queue counts, reads, writes that wait for the line, and every refusal.
 #include "platform/comm.h"
+#include "open_failure.h"
 #include "termios2_rate.h"
 #include "test_support.h"
 
@@ -108,14 +109,22 @@ TEST_F(TermiosDeviceTest, RefusedOpensReleaseEverything)
     ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM2", "/dev/zendrik-no-such-line", "ports.ini"));
     ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM3", dir.file("plain-file").c_str(), "ports.ini"));
     ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM4", dir.path().c_str(), "ports.ini"));
-    const struct { const char* name; DWORD disposition; DWORD error; } rows[] = {
-        { "COM1", OPEN_EXISTING, ERROR_ACCESS_DENIED },       // held by the fixture
-        { "COM2", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },      // mapped path does not exist
-        { "COM3", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },      // a file, no line
-        { "COM4", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },      // a folder
-        { "COM5", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },
-        { "LPT1", OPEN_EXISTING, ERROR_FILE_NOT_FOUND },
-        { "COM1", 2 /* CREATE_ALWAYS */, ERROR_INVALID_PARAMETER },
+    // Each refusal also says why, starting with the device or name it is about.
+    const std::string folder = dir.path();
+    const std::string file = dir.file("plain-file");
+    const struct { const char* name; DWORD disposition; DWORD error; std::string detail; } rows[] = {
+        { "COM1", OPEN_EXISTING, ERROR_ACCESS_DENIED,  // held by the fixture
+          m_pty.devicePath() + ": busy, held by this process (" + std::to_string(getpid())
+              + "), through another handle or object (COM1 is mapped to it in ports.ini)" },
+        { "COM2", OPEN_EXISTING, ERROR_FILE_NOT_FOUND,  // mapped path does not exist
+          "/dev/zendrik-no-such-line: no such device (COM2 is mapped to it in ports.ini)" },
+        { "COM3", OPEN_EXISTING, ERROR_FILE_NOT_FOUND,  // a file, no line
+          file + ": not a serial device (COM3 is mapped to it in ports.ini)" },
+        { "COM4", OPEN_EXISTING, ERROR_FILE_NOT_FOUND,  // a folder
+          folder + ": not a device but a folder (COM4 is mapped to it in ports.ini)" },
+        { "COM5", OPEN_EXISTING, ERROR_FILE_NOT_FOUND, "\"COM5\" names no port: only COM1..COM4 open" },
+        { "LPT1", OPEN_EXISTING, ERROR_FILE_NOT_FOUND, "\"LPT1\" names no port: only COM1..COM4 open" },
+        { "COM1", 2 /* CREATE_ALWAYS */, ERROR_INVALID_PARAMETER, "" },
     };
     const int descriptors = testsupport::openDescriptorCount();
     const auto handles = zendrik::base::liveHandleCount();
@@ -123,8 +132,35 @@ TEST_F(TermiosDeviceTest, RefusedOpensReleaseEverything)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(openPort(row.name, row.disposition), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), row.error);
+        EXPECT_EQ(zendrik::base::lastErrorDetail(), row.detail);
         EXPECT_EQ(testsupport::openDescriptorCount(), descriptors);
         EXPECT_EQ(zendrik::base::liveHandleCount(), handles);
+    }
+}
+
+TEST(OpenFailure, DescribesTheCauseAndWhatToDo)
+{
+    using zendrik::comm::OpenFailureFacts;
+    const struct { OpenFailureFacts facts; const char* detail; } rows[] = {
+        { { "COM1", "/dev/ttyS0", false, ENOENT, false, "", "" },
+          "/dev/ttyS0: no such device (COM1 is not mapped and opens its default device; map it with "
+          "zendrik-ports map COM1 DEVICE)" },
+        { { "COM1", "/dev/ttyS0", false, EIO, false, "", "" },
+          "/dev/ttyS0: input/output error (no UART answers at this port) (COM1 is not mapped and opens its "
+          "default device; map it with zendrik-ports map COM1 DEVICE)" },
+        { { "COM2", "/dev/ttyUSB0", true, EACCES, false, "dialout", "" },
+          "/dev/ttyUSB0: permission denied; the device belongs to group dialout (COM2 is mapped to it in "
+          "ports.ini)" },
+        { { "COM2", "/dev/ttyUSB0", true, EWOULDBLOCK, true, "", "process 4711 (minicom)" },
+          "/dev/ttyUSB0: busy, held by process 4711 (minicom) (COM2 is mapped to it in ports.ini)" },
+        { { "COM2", "/dev/ttyUSB0", true, EBUSY, true, "", "" },
+          "/dev/ttyUSB0: busy, held by another program (COM2 is mapped to it in ports.ini)" },
+        { { "COM3", "/dev/ttyACM0", true, ENOMEM, false, "", "" },
+          "/dev/ttyACM0: cannot allocate memory (COM3 is mapped to it in ports.ini)" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.detail);
+        EXPECT_EQ(zendrik::comm::describeOpenFailure(row.facts), row.detail);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <string>
 #include <mutex>
 
 namespace zendrik::automation {
@@ -33,6 +34,18 @@ ServerTable& serverTable()
     return *table;
 }
 
+// The HRESULT as the last error (a Win32 code inside one as that code), with its detail, so a
+// host can tell its user why a class could not be created.
+HRESULT fail(HRESULT hr, const std::string& detail)
+{
+    const auto code = static_cast<DWORD>(hr);
+    const bool win32 = (code & 0xFFFF0000u) == 0x80070000u;
+    base::setLastErrorDetail(win32 ? (code & 0xFFFFu) : code, detail);
+    return hr;
+}
+
+const char* const kRegisterAgain = "register the server again with zendrik-regsvr";
+
 template <typename Function> Function symbol(void* handle, const char* name)
 {
     return reinterpret_cast<Function>(dlsym(handle, name));
@@ -48,18 +61,25 @@ HRESULT loadServer(const std::string& path, LoadedServer*& server)
     // Only a full path: a bare name would send dlopen searching the library path.
     struct stat status {};
     if (path.empty() || path.front() != '/' || ::stat(path.c_str(), &status) != 0)
-        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+        return fail(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+                    "the registered library \"" + path + "\" does not exist (moved or removed?); "
+                        + kRegisterAgain);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT);
+    if (!handle) {
+        const char* reason = dlerror();
+        return fail(HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT),
+                    std::string("the library did not load: ") + (reason ? reason : path.c_str()));
+    }
     LoadedServer loaded;
     loaded.handle = handle;
     loaded.getClassObject = symbol<DllGetClassObjectFunction>(handle, "DllGetClassObject");
     loaded.canUnloadNow = symbol<DllCanUnloadNowFunction>(handle, "DllCanUnloadNow");
     if (!loaded.getClassObject) {
         dlclose(handle);
-        return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+        return fail(HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), path + ": no DllGetClassObject, so no server");
     }
+    if (base::tracing())
+        base::trace("automation", "load %s", path.c_str());
     server = &table.servers.emplace(path, loaded).first->second;
     return S_OK;
 }
@@ -92,9 +112,18 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
         return E_INVALIDARG;
     *clsid = CLSID_NULL;
     std::string name;
-    if (!zendrik::automation::asciiOf(progId, name) || name.empty())
-        return CO_E_CLASSSTRING;
-    return zendrik::automation::lookupProgId(name, *clsid);
+    using namespace zendrik;
+    if (!automation::asciiOf(progId, name) || name.empty())
+        return automation::fail(CO_E_CLASSSTRING, "a ProgID is a non-empty ASCII name");
+    const HRESULT hr = automation::lookupProgId(name, *clsid);
+    if (hr == CO_E_CLASSSTRING)
+        return automation::fail(hr, "\"" + name + "\" is not in the registry " + automation::registryPath()
+                                        + "; register its server with zendrik-regsvr");
+    if (FAILED(hr))
+        return automation::fail(hr, "cannot read the registry " + automation::registryPath());
+    if (base::tracing())
+        base::trace("automation", "ProgID %s is %s", name.c_str(), automation::guidToString(*clsid).c_str());
+    return hr;
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPVOID* object)
@@ -106,8 +135,12 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPV
     if (!(context & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;  // in-process servers are the only kind there is
     ClassRegistration registration;
-    if (const HRESULT hr = lookupClass(clsid, registration); FAILED(hr))
-        return hr;
+    if (const HRESULT hr = lookupClass(clsid, registration); FAILED(hr)) {
+        if (hr == REGDB_E_CLASSNOTREG)
+            return fail(hr, "class " + guidToString(clsid) + " is not in the registry " + registryPath()
+                                + "; register its server with zendrik-regsvr");
+        return fail(hr, "cannot read the registry " + registryPath());
+    }
     std::lock_guard guard(serverTable().lock);
     LoadedServer* server = nullptr;
     if (const HRESULT hr = loadServer(registration.serverPath, server); FAILED(hr))
@@ -135,6 +168,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
     factory->Release();
     if (FAILED(hr))
         *object = nullptr;
+    if (zendrik::base::tracing())
+        zendrik::base::trace("automation", "create %s: 0x%08X", zendrik::automation::guidToString(clsid).c_str(),
+                             static_cast<unsigned>(hr));
     return hr;
 }
 

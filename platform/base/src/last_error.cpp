@@ -1,11 +1,24 @@
-// The calling thread's last-error code and the errno to Windows code mapping.
+// The calling thread's last-error code with the detail of its failure, and the errno to
+// Windows code mapping.
 #include "platform/base.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace {
+
 thread_local DWORD t_lastError = ERROR_SUCCESS;
-}
+
+// Plain arrays: a thread_local std::string would need a guard on every SetLastError.
+constexpr std::size_t kDetailCapacity = 512;
+thread_local char t_detail[kDetailCapacity];
+thread_local std::size_t t_detailLength = 0;
+thread_local DWORD t_detailCode = ERROR_SUCCESS;
+
+}  // namespace
 
 extern "C" DWORD GetLastError()
 {
@@ -15,6 +28,21 @@ extern "C" DWORD GetLastError()
 extern "C" void SetLastError(DWORD code)
 {
     t_lastError = code;
+    // A detail belongs to the failure that recorded it; the same code set again (a caller
+    // restoring its saved error after a cleanup) keeps it.
+    if (code != t_detailCode)
+        t_detailLength = 0;
+}
+
+extern "C" DWORD zendrik_last_error_detail(LPSTR buffer, DWORD size)
+{
+    const std::size_t length = t_detailLength;
+    if (buffer && size > 0) {
+        const std::size_t copied = std::min<std::size_t>(length, size - 1);
+        std::memcpy(buffer, t_detail, copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<DWORD>(length);
 }
 
 namespace zendrik::base {
@@ -65,6 +93,33 @@ DWORD windowsErrorFromErrno(int error)
 void setLastErrorFromErrno(int error)
 {
     SetLastError(windowsErrorFromErrno(error));
+}
+
+void setLastErrorDetail(DWORD code, std::string_view detail)
+{
+    SetLastError(code);
+    const std::size_t length = std::min(detail.size(), kDetailCapacity - 1);
+    std::memcpy(t_detail, detail.data(), length);
+    t_detail[length] = '\0';
+    t_detailLength = length;
+    t_detailCode = code;
+    if (tracing())
+        trace("error", "%u: %s", static_cast<unsigned>(code), t_detail);
+}
+
+void setLastErrorDetailf(DWORD code, const char* format, ...)
+{
+    char text[kDetailCapacity];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    setLastErrorDetail(code, std::string_view(text, length < 0 ? 0 : std::min<std::size_t>(length, sizeof text - 1)));
+}
+
+std::string lastErrorDetail()
+{
+    return std::string(t_detail, t_detailLength);
 }
 
 }  // namespace zendrik::base

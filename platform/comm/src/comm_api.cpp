@@ -1,6 +1,7 @@
 // The comm functions: argument checks, then the device behind the handle.
 #include "device.h"
 #include "fake_device.h"
+#include "open_failure.h"
 #include "termios_device.h"
 
 #include <typeinfo>
@@ -44,23 +45,44 @@ using namespace zendrik::comm;
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creationDisposition,
                    DWORD, HANDLE)
 {
+    using namespace zendrik;
     if (!name)
         return failOpen(ERROR_INVALID_PARAMETER);
     const int number = comPortNumber(name);
-    if (number == 0)
+    if (number == 0) {
+        base::setLastErrorDetailf(ERROR_FILE_NOT_FOUND, "\"%s\" names no port: only COM1..COM4 open", name);
         return failOpen(ERROR_FILE_NOT_FOUND);
+    }
     if (creationDisposition != OPEN_EXISTING || (access & ~(GENERIC_READ | GENERIC_WRITE)))
         return failOpen(ERROR_INVALID_PARAMETER);
 
+    const std::string port = "COM" + std::to_string(number);
     DWORD error = ERROR_SUCCESS;
     std::unique_ptr<Device> device;
-    if (auto fake = fakeRouteFor(number))
+    std::string label;
+    if (auto fake = fakeRouteFor(number)) {
         device = FakeDevice::open(std::move(fake), error);
-    else
-        device = TermiosDevice::open(portDevicePath(number), error);
+        label = port + " (fake)";
+    } else {
+        OpenFailureFacts facts;
+        const auto entry = portMapEntry(number);
+        facts.port = port;
+        facts.mapped = entry.has_value();
+        facts.path = entry.value_or(portDevicePath(number));
+        label = port + " (" + facts.path + ")";
+        device = TermiosDevice::open(facts.path, error, facts);
+        if (!device) {
+            completeOpenFailureFacts(facts);
+            base::setLastErrorDetail(error, describeOpenFailure(facts));
+            return INVALID_HANDLE_VALUE;
+        }
+    }
     if (!device)
         return failOpen(error);
-    return zendrik::base::registerHandle(std::move(device));
+    if (base::tracing())
+        base::trace("comm", "open %s", label.c_str());
+    device->setLabel(std::move(label));
+    return base::registerHandle(std::move(device));
 }
 
 BOOL SetCommMask(HANDLE file, DWORD mask)
@@ -121,7 +143,30 @@ BOOL SetCommState(HANDLE file, const DCB* dcb)
     auto* device = deviceOf(file);
     if (!device)
         return FALSE;
-    return dcb ? device->setState(*dcb) : invalidParameter();
+    if (!dcb)
+        return invalidParameter();
+    if (!device->setState(*dcb)) {
+        const DWORD error = GetLastError();
+        zendrik::base::setLastErrorDetailf(error,
+                                           "%s: line settings %s: %u bit/s, %u data bits, parity %u, stop bits code %u, "
+                                           "RTS control %u, DTR control %u",
+                                           device->label().c_str(),
+                                           error == ERROR_INVALID_PARAMETER ? "refused" : "not applied",
+                                           static_cast<unsigned>(dcb->BaudRate), static_cast<unsigned>(dcb->ByteSize),
+                                           static_cast<unsigned>(dcb->Parity), static_cast<unsigned>(dcb->StopBits),
+                                           static_cast<unsigned>(dcb->fRtsControl),
+                                           static_cast<unsigned>(dcb->fDtrControl));
+        return FALSE;
+    }
+    if (zendrik::base::tracing())
+        zendrik::base::trace("comm", "%s: %u bit/s, %u data bits, parity %u, stop bits code %u, CTS %s, "
+                                     "XON/XOFF %s/%s, DTR control %u, RTS control %u",
+                             device->label().c_str(), static_cast<unsigned>(dcb->BaudRate),
+                             static_cast<unsigned>(dcb->ByteSize), static_cast<unsigned>(dcb->Parity),
+                             static_cast<unsigned>(dcb->StopBits), dcb->fOutxCtsFlow ? "on" : "off",
+                             dcb->fOutX ? "on" : "off", dcb->fInX ? "on" : "off",
+                             static_cast<unsigned>(dcb->fDtrControl), static_cast<unsigned>(dcb->fRtsControl));
+    return TRUE;
 }
 
 BOOL EscapeCommFunction(HANDLE file, DWORD function)
@@ -162,6 +207,13 @@ BOOL transferSynchronously(Device& device, DWORD* count, OVERLAPPED* overlapped,
     return result;
 }
 
+// Kept out of line: the transfer paths pay only the level test.
+[[gnu::noinline, gnu::cold]] void traceTransfer(const Device& device, const char* what, const void* bytes, DWORD count)
+{
+    const std::string label = device.label() + " " + what;
+    zendrik::base::traceBytes("comm", label.c_str(), bytes, count);
+}
+
 }  // namespace
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* overlapped)
@@ -172,7 +224,10 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* 
     if (!buffer && count)
         return invalidParameter();
     return transferSynchronously(*device, read, overlapped, [&](DWORD& done, OVERLAPPED& record) {
-        return device->read(buffer, count, done, record);
+        const BOOL result = device->read(buffer, count, done, record);
+        if (result && done && zendrik::base::tracingData())
+            traceTransfer(*device, "read", buffer, done);
+        return result;
     });
 }
 
@@ -183,6 +238,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* written, OVERLAP
         return FALSE;
     if (!buffer && count)
         return invalidParameter();
+    if (count && zendrik::base::tracingData())
+        traceTransfer(*device, "write", buffer, count);
     return transferSynchronously(*device, written, overlapped, [&](DWORD& done, OVERLAPPED& record) {
         return device->write(buffer, count, done, record);
     });

@@ -2,6 +2,12 @@
 
 namespace zendrik::comm {
 
+Device::~Device()
+{
+    if (base::tracing())
+        base::trace("comm", "close %s", m_label.c_str());
+}
+
 void beginTransfer(OVERLAPPED& overlapped)
 {
     overlapped.Internal = kTransferPending;

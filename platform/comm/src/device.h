@@ -5,6 +5,7 @@
 #include "platform/comm.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zendrik::comm {
 
@@ -13,6 +14,12 @@ constexpr std::uintptr_t kTransferPending = 0x103;
 
 class Device : public base::KernelObject {
 public:
+    ~Device() override;
+
+    // "COM1 (/dev/ttyUSB0)", for the trace.
+    const std::string& label() const { return m_label; }
+    void setLabel(std::string label) { m_label = std::move(label); }
+
     virtual BOOL setMask(DWORD mask) = 0;
     virtual BOOL getMask(DWORD& mask) = 0;
     virtual BOOL setupQueues(DWORD inQueue, DWORD outQueue) = 0;
@@ -28,6 +35,9 @@ public:
     virtual BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) = 0;
     virtual BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) = 0;
     virtual BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) = 0;
+
+private:
+    std::string m_label;
 };
 
 // Marks a transfer under way: its event is reset.

@@ -58,16 +58,20 @@ TermiosDevice::TermiosDevice(int fd)
 {
 }
 
-std::unique_ptr<TermiosDevice> TermiosDevice::open(const std::string& path, DWORD& error)
+std::unique_ptr<TermiosDevice> TermiosDevice::open(const std::string& path, DWORD& error, OpenFailureFacts& failure)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        failure.osError = errno;
         error = openError(errno);
         return nullptr;
     }
     // flock as well as TIOCEXCL: root passes TIOCEXCL, and flock also holds within one process.
     termios tio {};
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &tio) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked || tcgetattr(fd, &tio) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        failure.osError = errno;
+        failure.busy = !locked || errno == EBUSY;
         error = openError(errno);
         ::close(fd);
         return nullptr;
@@ -75,8 +79,9 @@ std::unique_ptr<TermiosDevice> TermiosDevice::open(const std::string& path, DWOR
     std::unique_ptr<TermiosDevice> device(new TermiosDevice(fd));
     LineConfig line = decodeLine(tio);
     line.rate = currentRate(fd).value_or(9600);
-    if (const int failure = device->applyLine(line)) {
-        error = openError(failure);
+    if (const int lineError = device->applyLine(line)) {
+        failure.osError = lineError;
+        error = openError(lineError);
         return nullptr;
     }
     device->m_line = line;

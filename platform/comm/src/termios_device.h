@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device.h"
+#include "open_failure.h"
 #include "platform/comm_line.h"
 
 #include <chrono>
@@ -13,8 +14,9 @@ namespace zendrik::comm {
 
 class TermiosDevice final : public Device {
 public:
-    // Opens `path` exclusively as a raw line; null with `error` set when that fails.
-    static std::unique_ptr<TermiosDevice> open(const std::string& path, DWORD& error);
+    // Opens `path` exclusively as a raw line; null with `error` and the OS's reason in
+    // `failure` when that fails.
+    static std::unique_ptr<TermiosDevice> open(const std::string& path, DWORD& error, OpenFailureFacts& failure);
     ~TermiosDevice() override;
 
     BOOL setMask(DWORD mask) override;

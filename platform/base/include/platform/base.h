@@ -7,6 +7,8 @@
 
 #include "platform/wintypes.h"
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +81,44 @@ extern "C" {
 DWORD GetLastError();
 void SetLastError(DWORD code);
 }
+
+// The detail of the calling thread's last failure in the system's own words ("/dev/ttyUSB0:
+// permission denied; the device belongs to group dialout"), or "" when the failure that set
+// the current code recorded none. Stores at most size - 1 characters and a NUL; returns the
+// detail's full length. A detail lasts until the last-error code changes.
+extern "C" DWORD zendrik_last_error_detail(LPSTR buffer, DWORD size);
+
+namespace zendrik::base {
+
+// Sets the last-error code together with its detail (and traces the failure).
+void setLastErrorDetail(DWORD code, std::string_view detail);
+void setLastErrorDetailf(DWORD code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string lastErrorDetail();
+
+// The opt-in trace: ZENDRIK_TRACE=1 (standard error) or =<file>, read once when the library
+// loads; ZENDRIK_TRACE_DATA=1 adds the bytes of every transfer. Callers test tracing()
+// first, so a process without the variable pays one load and a branch per event.
+enum TraceLevel : int { kTraceOff = 0, kTraceEvents = 1, kTraceData = 2 };
+extern std::atomic<int> g_traceLevel;
+inline bool tracing()
+{
+    return g_traceLevel.load(std::memory_order_relaxed) != kTraceOff;
+}
+inline bool tracingData()
+{
+    return g_traceLevel.load(std::memory_order_relaxed) >= kTraceData;
+}
+// One line "zendrik[pid] hh:mm:ss.mmm area: text", written with one write().
+void trace(const char* area, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// "area: what N bytes: 41 42 0D".
+void traceBytes(const char* area, const char* what, const void* bytes, std::size_t count);
+
+namespace testing {
+// Redirects the trace to a file (appending) at the given level; kTraceOff switches it off.
+bool traceTo(const std::string& path, TraceLevel level);
+}  // namespace testing
+
+}  // namespace zendrik::base
 
 constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;

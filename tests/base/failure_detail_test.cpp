@@ -1,0 +1,132 @@
+// The detail beside the last-error code, and the trace that reports failures and events.
+#include "platform/base.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+std::string detailThroughC(DWORD size = 600)
+{
+    std::string buffer(size, '#');
+    const DWORD length = zendrik_last_error_detail(buffer.data(), size);
+    buffer.resize(std::min<DWORD>(length, size ? size - 1 : 0));
+    return buffer;
+}
+
+TEST(FailureDetail, LastsWhileItsCodeIsTheLastError)
+{
+    using zendrik::base::setLastErrorDetail;
+    setLastErrorDetail(ERROR_ACCESS_DENIED, "/dev/ttyUSB0: permission denied");
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(detailThroughC(), "/dev/ttyUSB0: permission denied");
+
+    SetLastError(ERROR_ACCESS_DENIED);  // a caller restoring its saved error keeps the detail
+    EXPECT_EQ(zendrik::base::lastErrorDetail(), "/dev/ttyUSB0: permission denied");
+
+    SetLastError(ERROR_INVALID_HANDLE);  // another failure: the detail was not about it
+    EXPECT_EQ(detailThroughC(), "");
+    SetLastError(ERROR_ACCESS_DENIED);  // and it does not come back
+    EXPECT_EQ(detailThroughC(), "");
+
+    setLastErrorDetail(ERROR_FILE_NOT_FOUND, "first");
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(detailThroughC(), "");
+}
+
+TEST(FailureDetail, IsPerThreadAndTruncatesSafely)
+{
+    zendrik::base::setLastErrorDetailf(ERROR_BUSY, "%s held by %d", "/dev/ttyS1", 42);
+    std::string other = "unset";
+    std::thread([&] { other = detailThroughC(); }).join();
+    EXPECT_EQ(other, "");
+    EXPECT_EQ(detailThroughC(), "/dev/ttyS1 held by 42");
+
+    // Short buffers get a NUL-terminated prefix and the full length; none is written to.
+    char small[5] = "????";
+    EXPECT_EQ(zendrik_last_error_detail(small, sizeof small), 21u);
+    EXPECT_STREQ(small, "/dev");
+    EXPECT_EQ(zendrik_last_error_detail(nullptr, 0), 21u);
+    char untouched = 'x';
+    EXPECT_EQ(zendrik_last_error_detail(&untouched, 0), 21u);
+    EXPECT_EQ(untouched, 'x');
+
+    // A detail longer than the store keeps its beginning.
+    zendrik::base::setLastErrorDetail(ERROR_GEN_FAILURE, std::string(2000, 'd'));
+    EXPECT_EQ(zendrik::base::lastErrorDetail(), std::string(511, 'd'));
+}
+
+class Trace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/zendrik-trace-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_file = m_folder + "/trace.log";
+    }
+    void TearDown() override
+    {
+        zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
+        ::unlink(m_file.c_str());
+        ::rmdir(m_folder.c_str());
+    }
+    std::string written() const
+    {
+        std::ifstream in(m_file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string m_folder;
+    std::string m_file;
+};
+
+TEST_F(Trace, WritesOneLinePerEventAndBytesOnlyAtTheDataLevel)
+{
+    using namespace zendrik::base;
+    EXPECT_FALSE(tracing());
+    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceEvents));
+    EXPECT_TRUE(tracing());
+    EXPECT_FALSE(tracingData());
+    trace("comm", "open COM%d %s", 1, "/dev/ttyUSB0");
+    setLastErrorDetail(ERROR_FILE_NOT_FOUND, "/dev/ttyUSB9: no such device");
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);  // tracing leaves the failure as it was
+
+    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceData));
+    EXPECT_TRUE(tracingData());
+    const unsigned char bytes[] = { 0x41, 0x0D, 0xE6 };
+    traceBytes("comm", "COM1 write", bytes, sizeof bytes);
+
+    const std::string text = written();
+    const std::string prefix = "zendrik[" + std::to_string(::getpid()) + "] ";
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::string> tails;
+    while (std::getline(lines, line)) {
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        tails.push_back(line.substr(prefix.size() + 13));  // after "hh:mm:ss.mmm "
+    }
+    EXPECT_EQ(tails, (std::vector<std::string> { "comm: open COM1 /dev/ttyUSB0",
+                                                 "error: 2: /dev/ttyUSB9: no such device",
+                                                 "comm: COM1 write 3 bytes: 41 0D E6" }));
+}
+
+TEST_F(Trace, OffWritesNothing)
+{
+    using namespace zendrik::base;
+    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceEvents));
+    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceOff));
+    EXPECT_FALSE(tracing());
+    setLastErrorDetail(ERROR_ACCESS_DENIED, "not written");
+    EXPECT_EQ(written(), "");
+}
+
+}  // namespace
