@@ -43,3 +43,58 @@ TEST(PortMap, GarbageFileGivesDefaults)
     EXPECT_EQ(portDevicePath(1), "/dev/ttyS0");
     EXPECT_EQ(portDevicePath(4), "/dev/ttyS3");
 }
+
+TEST(PortMap, NetworkPortValues)
+{
+    using zendrik::comm::NetworkPort;
+    using zendrik::comm::parseNetworkPort;
+    const struct {
+        const char* value;
+        bool valid;
+        NetworkPort::Protocol protocol = NetworkPort::Protocol::Rfc2217;
+        const char* host = "";
+        int port = 0;
+    } rows[] = {
+        { "rfc2217://localhost:4000", true, NetworkPort::Protocol::Rfc2217, "localhost", 4000 },
+        { "RFC2217://lab-rack.example.net:2001", true, NetworkPort::Protocol::Rfc2217, "lab-rack.example.net", 2001 },
+        { "socket://192.168.1.20:65535", true, NetworkPort::Protocol::Raw, "192.168.1.20", 65535 },
+        { "socket://[::1]:1", true, NetworkPort::Protocol::Raw, "::1", 1 },
+        { "rfc2217://[fe80::1:2]:4000", true, NetworkPort::Protocol::Rfc2217, "fe80::1:2", 4000 },
+        { "rfc2217://::1:4000", false },        // IPv6 needs brackets
+        { "rfc2217://[::1]4000", false },
+        { "rfc2217://[nonsense]:4000", false },
+        { "rfc2217://host:0", false },
+        { "rfc2217://host:65536", false },
+        { "rfc2217://host:", false },
+        { "rfc2217://host", false },
+        { "rfc2217://:4000", false },
+        { "rfc2217://host:40a", false },
+        { "rfc2217://host:4000/path", false },
+        { "rfc2217://user@host:4000", false },
+        { "rfc2217://-host:4000", false },
+        { "telnet://host:4000", false },
+        { "/dev/ttyS0", false },
+        { "", false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        const auto parsed = parseNetworkPort(row.value);
+        ASSERT_EQ(parsed.has_value(), row.valid);
+        if (!parsed)
+            continue;
+        EXPECT_EQ(parsed->protocol, row.protocol);
+        EXPECT_EQ(parsed->host, row.host);
+        EXPECT_EQ(parsed->port, row.port);
+    }
+}
+
+TEST(PortMap, StoresNetworkValuesAndRefusesMalformedOnes)
+{
+    testsupport::ConfigHome home;
+    EXPECT_TRUE(zendrik::comm::setPortMapEntry(3, "rfc2217://[::1]:4000"));
+    EXPECT_EQ(portDevicePath(3), "rfc2217://[::1]:4000");
+    SetLastError(0);
+    EXPECT_FALSE(zendrik::comm::setPortMapEntry(3, "rfc2217://host:99999"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(portDevicePath(3), "rfc2217://[::1]:4000");
+}

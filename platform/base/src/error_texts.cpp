@@ -64,6 +64,9 @@ constexpr MessageText kTexts[] = {
     { ERROR_NO_UNICODE_TRANSLATION, "No mapping for the Unicode character exists in the target multi-byte code page." },
     { ERROR_COUNTER_TIMEOUT, "A serial I/O operation completed because the timeout period expired. (The IOCTL_SERIAL_XOFF_COUNTER did not reach zero.)" },
     { ERROR_DEVICE_NOT_CONNECTED, "The device is not connected." },
+    { ERROR_CONNECTION_REFUSED, "The remote computer refused the network connection." },
+    { ERROR_NETWORK_UNREACHABLE, "The network location cannot be reached." },
+    { ERROR_HOST_UNREACHABLE, "The remote host cannot be reached." },
     { ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle." },
     { ERROR_CANNOT_FIND_WND_CLASS, "Cannot find window class." },
     { ERROR_WINDOW_OF_OTHER_THREAD, "Invalid window; it belongs to other thread." },
@@ -73,6 +76,7 @@ constexpr MessageText kTexts[] = {
     { ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file." },
     { ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file." },
     { ERROR_RESOURCE_LANG_NOT_FOUND, "The specified resource language ID cannot be found in the image file." },
+    { WSAHOST_NOT_FOUND, "No such host is known." },
 };
 
 static_assert(std::is_sorted(std::begin(kTexts), std::end(kTexts),

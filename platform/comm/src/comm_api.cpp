@@ -1,6 +1,7 @@
 // The comm functions: argument checks, then the device behind the handle.
 #include "device.h"
 #include "fake_device.h"
+#include "network_device.h"
 #include "open_failure.h"
 #include "termios_device.h"
 
@@ -19,6 +20,8 @@ Device* deviceOf(HANDLE handle)
     const std::type_info& type = typeid(*object);
     if (type == typeid(TermiosDevice))
         return static_cast<TermiosDevice*>(object);
+    if (type == typeid(NetworkDevice))
+        return static_cast<NetworkDevice*>(object);
     if (type == typeid(FakeDevice))
         return static_cast<FakeDevice*>(object);
     SetLastError(ERROR_INVALID_HANDLE);
@@ -60,15 +63,24 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     DWORD error = ERROR_SUCCESS;
     std::unique_ptr<Device> device;
     std::string label;
+    const std::string path = portDevicePath(number);
     if (auto fake = fakeRouteFor(number)) {
         device = FakeDevice::open(std::move(fake), error);
         label = port + " (fake)";
+    } else if (const auto network = parseNetworkPort(path)) {
+        label = port + " (" + path + ")";
+        NetFailure failure;
+        device = NetworkDevice::open(*network, failure);
+        if (!device) {
+            base::setLastErrorDetail(failure.error, label + ": " + failure.detail);
+            return INVALID_HANDLE_VALUE;
+        }
     } else {
         OpenFailureFacts facts;
         const auto entry = portMapEntry(number);
         facts.port = port;
         facts.mapped = entry.has_value();
-        facts.path = entry.value_or(portDevicePath(number));
+        facts.path = path;
         label = port + " (" + facts.path + ")";
         device = TermiosDevice::open(facts.path, error, facts);
         if (!device) {
@@ -147,15 +159,18 @@ BOOL SetCommState(HANDLE file, const DCB* dcb)
         return invalidParameter();
     if (!device->setState(*dcb)) {
         const DWORD error = GetLastError();
+        // A device that knows why (a network server's answer) said so; it follows the settings.
+        const std::string reason = zendrik::base::lastErrorDetail();
         zendrik::base::setLastErrorDetailf(error,
                                            "%s: line settings %s: %u bit/s, %u data bits, parity %u, stop bits code %u, "
-                                           "RTS control %u, DTR control %u",
+                                           "RTS control %u, DTR control %u%s%s",
                                            device->label().c_str(),
                                            error == ERROR_INVALID_PARAMETER ? "refused" : "not applied",
                                            static_cast<unsigned>(dcb->BaudRate), static_cast<unsigned>(dcb->ByteSize),
                                            static_cast<unsigned>(dcb->Parity), static_cast<unsigned>(dcb->StopBits),
                                            static_cast<unsigned>(dcb->fRtsControl),
-                                           static_cast<unsigned>(dcb->fDtrControl));
+                                           static_cast<unsigned>(dcb->fDtrControl), reason.empty() ? "" : "; ",
+                                           reason.c_str());
         return FALSE;
     }
     if (zendrik::base::tracing())

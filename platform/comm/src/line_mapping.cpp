@@ -76,4 +76,10 @@ void storeLineInDcb(const LineConfig& line, DCB& dcb)
     dcb.fOutxDsrFlow = line.dsrOutputFlow;
 }
 
+bool rateAccepted(DWORD asked, DWORD held)
+{
+    const auto diff = asked > held ? asked - held : held - asked;
+    return static_cast<std::uint64_t>(diff) * 100 <= static_cast<std::uint64_t>(asked) * 3;
+}
+
 }  // namespace zendrik::comm

@@ -48,8 +48,8 @@ bool changeEntry(int number, const std::optional<std::string_view>* expected,
 {
     // A relative path would name a different device in every current directory.
     if (number < 1 || number > 4
-        || (device && (device->empty() || device->front() != '/'
-                       || !base::IniDocument::isStorableValue(*device)))) {
+        || (device && ((device->empty() || device->front() != '/') && !parseNetworkPort(*device)))
+        || (device && !base::IniDocument::isStorableValue(*device))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }

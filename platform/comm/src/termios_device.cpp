@@ -44,13 +44,6 @@ BOOL failWithErrno(int error)
     return FALSE;
 }
 
-// A rate the driver rounded by more than a UART's tolerance was not really accepted.
-bool rateAccepted(DWORD asked, DWORD held)
-{
-    const auto diff = asked > held ? asked - held : held - asked;
-    return static_cast<std::uint64_t>(diff) * 100 <= static_cast<std::uint64_t>(asked) * 3;
-}
-
 }  // namespace
 
 TermiosDevice::TermiosDevice(int fd)

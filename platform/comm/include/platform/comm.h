@@ -9,6 +9,7 @@
 
 #include "platform/base.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -173,16 +174,32 @@ namespace zendrik::comm {
 int comPortNumber(std::string_view name);
 
 // The device that port `number` (1..4) opens: the value of COMn in section [Ports] of
-// ports.ini in the configuration folder, else /dev/ttyS0../dev/ttyS3.
+// ports.ini in the configuration folder, else /dev/ttyS0../dev/ttyS3. A value may also name
+// a network serial port (see NetworkPort).
 std::string portDevicePath(int number);
+
+// A serial port on another machine, as ser2net serves one: "rfc2217://HOST:PORT" (Telnet with
+// the COM-PORT-OPTION, which carries line settings, DTR/RTS and purges) or "socket://HOST:PORT"
+// (raw TCP, bytes only). The scheme's case does not matter; HOST is a name, an IPv4 literal or
+// an IPv6 literal in brackets ("[::1]:4000"); PORT is 1..65535.
+struct NetworkPort {
+    enum class Protocol { Rfc2217, Raw };
+    Protocol protocol = Protocol::Rfc2217;
+    std::string host;  // without brackets
+    std::uint16_t port = 0;
+};
+// The network port a map value names, or nullopt when it names none (a device path, or a
+// malformed value: a missing or out-of-range port, user info, a path or query after the port).
+std::optional<NetworkPort> parseNetworkPort(std::string_view value);
 
 // The entry of port `number` (1..4) in ports.ini; nullopt when it has none (an empty entry
 // maps nothing) or the file cannot be read.
 std::optional<std::string> portMapEntry(int number);
 
-// Sets the entry of port `number` to `device` (an absolute path), or removes it (nullopt), in
-// one locked update of the atomic store; every other line stays as it was. A number outside
-// 1..4, a relative path or a value the store cannot hold fails with ERROR_INVALID_PARAMETER.
+// Sets the entry of port `number` to `device` (an absolute path or a network port value), or
+// removes it (nullopt), in one locked update of the atomic store; every other line stays as it
+// was. A number outside 1..4, a relative path, a malformed network value or a value the store
+// cannot hold fails with ERROR_INVALID_PARAMETER.
 bool setPortMapEntry(int number, std::optional<std::string_view> device);
 
 // As setPortMapEntry, but only while the entry still reads as `expected` (nullopt: no entry),

@@ -52,4 +52,8 @@ std::optional<LineConfig> lineFromDcb(const DCB& dcb);
 // Writes the fields that a line configuration determines into `dcb`, leaving the others.
 void storeLineInDcb(const LineConfig& line, DCB& dcb);
 
+// Whether a rate that a driver or server holds is the one asked for: within 3 %, a UART's
+// tolerance. A rate rounded further was not really accepted.
+bool rateAccepted(DWORD asked, DWORD held);
+
 }  // namespace zendrik::comm

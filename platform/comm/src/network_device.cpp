@@ -1,0 +1,655 @@
+#include "network_device.h"
+
+#include "tcp_connection.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zendrik::comm {
+
+using namespace telnet;
+
+namespace {
+
+// The whole open (lookup, connect, negotiation) is bounded by this.
+constexpr auto kConnectTimeout = std::chrono::seconds(3);
+// How long SetCommState and a purge wait for the server's answers.
+constexpr auto kAnswerWait = std::chrono::milliseconds(1000);
+// A raw server that refuses a client sends a line of text and closes at once; a raw port gives
+// no other sign of refusal, so the open watches this long for that close.
+constexpr auto kRawRefusalWatch = std::chrono::milliseconds(100);
+// Received data is taken in up to this much ahead of the reader; beyond it the socket's own
+// buffer and TCP hold the rest back, so a flood cannot grow memory without bound.
+constexpr std::size_t kInputLimit = 1 << 20;
+
+int millisecondsUntil(std::chrono::steady_clock::time_point until)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view word)
+{
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        if (base::equalsIgnoringAsciiCase(text.substr(i, word.size()), word))
+            return true;
+    }
+    return false;
+}
+
+// The server's text, trimmed to one printable line for a failure detail.
+std::string printableLine(std::string_view text)
+{
+    std::string line;
+    for (char c : text.substr(0, 200)) {
+        if (c == '\r' || c == '\n')
+            line.push_back(' ');
+        else if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
+            line.push_back(c);
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+NetworkDevice::NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol)
+    : m_fd(fd)
+    , m_lockFd(lockFd)
+    , m_protocol(protocol)
+{
+    m_dcb.DCBlength = sizeof(DCB);
+    m_dcb.fBinary = 1;
+    m_dcb.XonLim = 2048;
+    m_dcb.XoffLim = 512;
+    m_dcb.XonChar = m_line.xonChar;
+    m_dcb.XoffChar = m_line.xoffChar;
+}
+
+NetworkDevice::~NetworkDevice()
+{
+    ::close(m_fd);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, NetFailure& failure)
+{
+    const auto deadline = Clock::now() + kConnectTimeout;
+    std::string key;
+    const int fd = connectTcp(port.host, port.port, deadline, failure, key);
+    if (fd < 0)
+        return nullptr;
+    // Exclusive like a local line: a second program here is refused before it can disturb the
+    // first (a raw server cannot say that it refused it).
+    const int lockFd = lockNetworkPort(key);
+    if (lockFd < 0) {
+        ::close(fd);
+        failure = { ERROR_ACCESS_DENIED, "busy, " + key + " is in use by another program on this machine" };
+        return nullptr;
+    }
+    std::unique_ptr<NetworkDevice> device(new NetworkDevice(fd, lockFd, port.protocol));
+    const bool ready = device->isTelnet() ? device->negotiate(deadline, failure)
+                                          : device->waitForRefusal(Clock::now() + kRawRefusalWatch, failure);
+    if (!ready)
+        return nullptr;
+    storeLineInDcb(device->m_line, device->m_dcb);
+    return device;
+}
+
+bool NetworkDevice::negotiate(Clock::time_point deadline, NetFailure& failure)
+{
+    m_negotiator.start(m_owed);
+    flushOwed();
+    while (m_negotiator.comPort() == Negotiator::ComPort::Unknown && !m_gone) {
+        if (!waitForSocket(deadline, false)) {
+            failure = { ERROR_NOT_SUPPORTED, "the server did not take up the COM-PORT option (RFC 2217) in time" };
+            return false;
+        }
+        pump();
+    }
+    if (m_gone) {
+        refusal(failure);
+        return false;
+    }
+    if (m_negotiator.comPort() == Negotiator::ComPort::Refused) {
+        failure = { ERROR_NOT_SUPPORTED, "the server refuses the COM-PORT option (RFC 2217); is it a raw port?" };
+        return false;
+    }
+    // The server's line (and its signature, not awaited); a refusing server sends its text and
+    // closes instead.
+    auto queries = rfc2217::lineQueries();
+    queries.insert(queries.begin(), rfc2217::Request { kSignature, {}, false });
+    switch (exchange(queries, std::min(deadline, Clock::now() + kAnswerWait))) {
+    case Exchange::Gone:
+        refusal(failure);
+        return false;
+    case Exchange::NoAnswer:
+        failure = { ERROR_NOT_SUPPORTED, "the server did not report its line (RFC 2217) in time" };
+        return false;
+    case Exchange::Confirmed:
+    case Exchange::Differs:
+        break;
+    }
+    return true;
+}
+
+bool NetworkDevice::waitForRefusal(Clock::time_point until, NetFailure& failure)
+{
+    while (!m_gone && waitForSocket(until, false))
+        pump();
+    if (!m_gone)
+        return true;
+    refusal(failure);
+    return false;
+}
+
+void NetworkDevice::refusal(NetFailure& failure) const
+{
+    const std::string text = printableLine(std::string_view(m_input).substr(m_inputHead));
+    // ser2net says "Port already in use" (or "Port's device already in use") to a second
+    // client: that is a busy port, as a local line held elsewhere.
+    const bool busy = containsIgnoringCase(text, "in use");
+    failure.error = busy ? ERROR_ACCESS_DENIED : ERROR_NOT_READY;
+    failure.detail = "the server refused the connection" + (text.empty() ? std::string() : ": " + text);
+}
+
+// ---- Taking in what the socket holds.
+
+void NetworkDevice::linkGone(const std::string& reason)
+{
+    if (!m_gone) {
+        m_gone = true;
+        m_goneReason = reason;
+        if (base::tracing())
+            base::trace("comm", "%s: %s", label().c_str(), reason.c_str());
+    }
+}
+
+BOOL NetworkDevice::failGone()
+{
+    // As a local line whose device vanished: the calls fail with the device's failure.
+    fail(ERROR_GEN_FAILURE, m_goneReason);
+    return FALSE;
+}
+
+void NetworkDevice::fail(DWORD error, const std::string& reason) const
+{
+    base::setLastErrorDetail(error, label() + ": " + reason);
+}
+
+void NetworkDevice::pump()
+{
+    if (!m_owed.empty())
+        flushOwed();
+    char buffer[16384];
+    while (!m_gone && queued() < kInputLimit) {
+        const ssize_t n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            takeIn(buffer, static_cast<std::size_t>(n));
+            if (static_cast<std::size_t>(n) < sizeof buffer)
+                break;  // the socket is very likely empty now; spare the call that would say so
+            continue;
+        }
+        if (n == 0) {
+            linkGone("the server closed the connection");
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            linkGone(std::string("the connection broke: ") + std::strerror(errno));
+        }
+        break;
+    }
+    if (!m_owed.empty())
+        flushOwed();
+}
+
+void NetworkDevice::takeIn(const char* bytes, std::size_t size)
+{
+    if (!isTelnet()) {
+        m_input.append(bytes, size);
+        return;
+    }
+    m_events.clear();
+    m_decoder.feed(bytes, size, m_input, m_events);
+    for (const auto& event : m_events)
+        handle(event);
+}
+
+void NetworkDevice::handle(const Event& event)
+{
+    if (event.kind == Event::Kind::Negotiation) {
+        m_negotiator.receive(event.verb, event.option, m_owed);
+        return;
+    }
+    if (event.kind != Event::Kind::Subnegotiation || event.option != kOptionComPort || event.payload.empty())
+        return;
+    const auto code = static_cast<std::uint8_t>(event.payload[0]);
+    std::string value = event.payload.substr(1);
+    if (code == kSignature && value.empty()) {
+        appendComPort(m_owed, kSignature, "Zendrik");  // the server asks who we are
+        return;
+    }
+    if (code < kServerAnswerOffset)
+        return;
+    switch (code - kServerAnswerOffset) {
+    case kNotifyLineState:
+    case kNotifyModemState:
+        return;  // line and modem state: taken in, never shown as data
+    case kFlowControlSuspend:
+        m_suspended = true;
+        return;
+    case kFlowControlResume:
+        m_suspended = false;
+        return;
+    case kSignature:
+        m_signature = printableLine(value);
+        break;
+    default:
+        break;
+    }
+    m_answers.push_back({ static_cast<std::uint8_t>(code - kServerAnswerOffset), std::move(value),
+                          m_inputTaken + event.position });
+}
+
+void NetworkDevice::flushOwed()
+{
+    while (!m_owed.empty() && !m_gone) {
+        const ssize_t n = send(m_fd, m_owed.data(), m_owed.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            m_owed.erase(0, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                linkGone(std::string("the connection broke: ") + std::strerror(errno));
+            return;
+        }
+    }
+}
+
+bool NetworkDevice::waitForSocket(Clock::time_point until, bool wantOutput)
+{
+    for (;;) {
+        // No input wanted while the reader is far behind: the socket would stay readable.
+        const short input = queued() < kInputLimit ? POLLIN : 0;
+        const short output = wantOutput || !m_owed.empty() ? POLLOUT : 0;
+        pollfd p { m_fd, static_cast<short>(input | output), 0 };
+        const int ready = poll(&p, 1, millisecondsUntil(until));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+void NetworkDevice::dropInput(std::size_t upTo)
+{
+    const std::size_t end = std::min(m_input.size(), upTo > m_inputTaken ? upTo - m_inputTaken : 0);
+    m_inputHead = std::max(m_inputHead, end);
+    if (m_inputHead == m_input.size() || (m_inputHead > 65536 && m_inputHead > m_input.size() / 2)) {
+        m_input.erase(0, m_inputHead);
+        m_inputTaken += m_inputHead;
+        m_inputHead = 0;
+    }
+}
+
+// ---- RFC 2217 commands and answers.
+
+void NetworkDevice::sendCommands(const std::vector<rfc2217::Request>& requests)
+{
+    for (const auto& request : requests)
+        appendComPort(m_owed, request.command, request.value);
+    flushOwed();
+}
+
+void NetworkDevice::sendControl(std::uint8_t value)
+{
+    appendComPort(m_owed, kSetControl, std::string(1, static_cast<char>(value)));
+    flushOwed();
+}
+
+NetworkDevice::Exchange NetworkDevice::exchange(const std::vector<rfc2217::Request>& requests,
+                                                Clock::time_point until, std::string* failedCommand)
+{
+    m_answers.clear();  // late answers to earlier commands would be taken for these
+    sendCommands(requests);
+    std::vector<bool> answered(requests.size());
+    bool differs = false;
+    for (;;) {
+        // Answers come in any order (a server answers each once it took effect); match each
+        // to the first open request it can answer.
+        for (auto& answer : m_answers) {
+            for (std::size_t i = 0; i < requests.size(); ++i) {
+                if (answered[i] || !requests[i].awaitAnswer || !rfc2217::answers(requests[i], answer.command, answer.value))
+                    continue;
+                answered[i] = true;
+                rfc2217::applyAnswer(answer.command, answer.value, m_line);
+                if (!rfc2217::isQuery(requests[i]) && !rfc2217::confirms(requests[i], answer.value)) {
+                    differs = true;
+                    if (failedCommand && failedCommand->empty())
+                        *failedCommand = std::to_string(requests[i].command);
+                }
+                break;
+            }
+        }
+        m_answers.clear();
+        bool complete = true;
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            complete = complete && (answered[i] || !requests[i].awaitAnswer);
+        if (complete)
+            return differs ? Exchange::Differs : Exchange::Confirmed;
+        if (m_gone)
+            return Exchange::Gone;
+        if (!waitForSocket(until, false))
+            return differs ? Exchange::Differs : Exchange::NoAnswer;
+        pump();
+    }
+}
+
+BOOL NetworkDevice::setState(const DCB& dcb)
+{
+    const auto line = lineFromDcb(dcb);
+    const auto requests = line && isTelnet() ? rfc2217::requestsForLine(*line) : std::nullopt;
+    if (!line || (isTelnet() && !requests)) {
+        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, line ? "RFC 2217 cannot carry them" : "");
+        return FALSE;
+    }
+    if (!isTelnet()) {
+        // A raw port carries bytes only: the settings are kept for GetCommState.
+        m_line = *line;
+        m_dcb = dcb;
+        return TRUE;
+    }
+    if (m_gone)
+        return failGone();
+    const LineConfig previous = m_line;
+    const Exchange result = exchange(*requests, Clock::now() + kAnswerWait);
+    if (result == Exchange::Confirmed) {
+        m_line = *line;
+        m_dcb = dcb;
+        return TRUE;
+    }
+    if (result == Exchange::Gone)
+        return failGone();
+    // A refused value changes nothing, as on a local line: the old settings go back.
+    if (const auto back = rfc2217::requestsForLine(previous))
+        exchange(*back, Clock::now() + kAnswerWait);
+    m_line = previous;
+    if (result == Exchange::Differs)
+        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, "the server answered with other settings");
+    else
+        base::setLastErrorDetail(ERROR_TIMEOUT, "the server did not confirm them in time");
+    return FALSE;
+}
+
+BOOL NetworkDevice::getState(DCB& dcb)
+{
+    dcb = m_dcb;
+    return TRUE;
+}
+
+BOOL NetworkDevice::escape(DWORD function)
+{
+    std::uint8_t control = 0;
+    switch (function) {
+    case SETDTR: control = kControlDtrOn; break;
+    case CLRDTR: control = kControlDtrOff; break;
+    case SETRTS: control = kControlRtsOn; break;
+    case CLRRTS: control = kControlRtsOff; break;
+    case SETBREAK: control = kControlBreakOn; break;
+    case CLRBREAK: control = kControlBreakOff; break;
+    case SETXOFF: m_xoffHeld = true; return TRUE;
+    case SETXON: m_xoffHeld = false; return TRUE;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!isTelnet()) {
+        fail(ERROR_NOT_SUPPORTED, "a raw network port carries no modem lines and no break");
+        return FALSE;
+    }
+    if (m_gone)
+        return failGone();
+    // Not awaited: a server answers these only where the line has modem lines.
+    sendControl(control);
+    return m_gone ? failGone() : TRUE;
+}
+
+BOOL NetworkDevice::purge(DWORD flags)
+{
+    if (m_gone && queued() == 0)
+        return failGone();
+    bool abortedWrite = false;
+    if ((flags & PURGE_TXABORT) && m_pending.overlapped) {
+        abortedWrite = m_pending.sent < m_pending.wire.size();
+        owePartialEscape(m_pending);
+        finishTransfer(*m_pending.overlapped, ERROR_OPERATION_ABORTED, 0);
+        m_pending = {};
+    }
+    if (isTelnet() && !m_gone) {
+        // Only an aborted write's bytes are purged at the server: bytes of completed writes
+        // belong to the line, as on a local port, and a command sent just before a close must
+        // not be lost.
+        if (abortedWrite)
+            appendComPort(m_owed, kPurgeData, std::string(1, static_cast<char>(kPurgeToDevice)));
+        if (flags & PURGE_RXCLEAR) {
+            // What came before the server's answer is stale; what comes after it is new.
+            const Exchange result =
+                exchange({ { kPurgeData, std::string(1, static_cast<char>(kPurgeFromDevice)), true } },
+                         Clock::now() + kAnswerWait);
+            (void)result;
+        } else {
+            flushOwed();
+        }
+    } else if (flags & PURGE_RXCLEAR) {
+        pump();
+    }
+    if (flags & PURGE_RXCLEAR)
+        dropInput(m_inputTaken + m_input.size());
+    return TRUE;
+}
+
+// ---- Settings that stay on this side.
+
+BOOL NetworkDevice::setMask(DWORD mask)
+{
+    m_mask = mask;
+    return TRUE;
+}
+
+BOOL NetworkDevice::getMask(DWORD& mask)
+{
+    mask = m_mask;
+    return TRUE;
+}
+
+BOOL NetworkDevice::setupQueues(DWORD, DWORD)
+{
+    return TRUE;
+}
+
+BOOL NetworkDevice::setTimeouts(const COMMTIMEOUTS& timeouts)
+{
+    m_timeouts = timeouts;
+    return TRUE;
+}
+
+BOOL NetworkDevice::getTimeouts(COMMTIMEOUTS& timeouts)
+{
+    timeouts = m_timeouts;
+    return TRUE;
+}
+
+// ---- Reading.
+
+BOOL NetworkDevice::clearError(DWORD& errors, COMSTAT& status)
+{
+    pump();
+    if (m_gone && queued() == 0)
+        return failGone();
+    errors = 0;
+    status = COMSTAT {};
+    status.cbInQue = static_cast<DWORD>(std::min<std::size_t>(queued(), 0xFFFFFFFFu));
+    return TRUE;
+}
+
+BOOL NetworkDevice::read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
+{
+    beginTransfer(overlapped);
+    if (queued() < count)
+        pump();
+    done = static_cast<DWORD>(std::min<std::size_t>(count, queued()));
+    if (done == 0 && count > 0 && m_gone) {
+        finishTransfer(overlapped, ERROR_GEN_FAILURE, 0);
+        return failGone();
+    }
+    std::memcpy(buffer, m_input.data() + m_inputHead, done);
+    dropInput(m_inputTaken + m_inputHead + done);
+    finishTransfer(overlapped, ERROR_SUCCESS, done);
+    return TRUE;
+}
+
+// ---- Writing.
+
+DWORD NetworkDevice::dataBytesSent(const PendingWrite& write) const
+{
+    if (!isTelnet())
+        return static_cast<DWORD>(write.sent);
+    std::size_t wire = 0;
+    DWORD bytes = 0;
+    while (bytes < write.size && wire < write.sent) {
+        wire += write.data[bytes] == kIac ? 2 : 1;
+        ++bytes;  // a doubled 0xFF whose first half went counts: owePartialEscape sends the rest
+    }
+    return bytes;
+}
+
+void NetworkDevice::owePartialEscape(const PendingWrite& write)
+{
+    if (!isTelnet() || write.sent == 0 || write.sent >= write.wire.size())
+        return;
+    // The first half of a doubled 0xFF went: the second must follow before anything else, or
+    // the server would read the next byte as a command.
+    std::size_t wire = 0;
+    for (DWORD i = 0; i < write.size && wire < write.sent; ++i) {
+        const std::size_t unit = write.data[i] == kIac ? 2 : 1;
+        if (wire + unit > write.sent) {
+            m_owed.insert(0, 1, static_cast<char>(kIac));
+            flushOwed();
+            return;
+        }
+        wire += unit;
+    }
+}
+
+NetworkDevice::Progress NetworkDevice::advance(PendingWrite& write)
+{
+    pump();  // takes in FLOWCONTROL-SUSPEND and keeps the server's answers flowing
+    if (m_gone)
+        return Progress::Failed;
+    while (write.sent < write.wire.size()) {
+        if (!m_owed.empty() || m_suspended || m_xoffHeld)
+            return Progress::Waiting;
+        const ssize_t n = send(m_fd, write.wire.data() + write.sent, write.wire.size() - write.sent,
+                               MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            write.sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            linkGone(std::string("the connection broke: ") + std::strerror(errno));
+            return Progress::Failed;
+        }
+        return Progress::Waiting;
+    }
+    return Progress::Done;
+}
+
+BOOL NetworkDevice::finishWrite(DWORD status, DWORD count, DWORD& done)
+{
+    OVERLAPPED& overlapped = *m_pending.overlapped;
+    m_pending = {};
+    finishTransfer(overlapped, status, count);
+    return reportTransfer(overlapped, done);
+}
+
+BOOL NetworkDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
+{
+    if (m_pending.overlapped && m_pending.overlapped != &overlapped) {
+        DWORD ignored = 0;
+        overlappedResult(*m_pending.overlapped, ignored, TRUE);
+    }
+    done = 0;
+    if (m_gone) {
+        // Refused at once, as a write to a vanished local device is.
+        beginTransfer(overlapped);
+        finishTransfer(overlapped, ERROR_GEN_FAILURE, 0);
+        return failGone();
+    }
+    beginTransfer(overlapped);
+    m_pending = PendingWrite {};
+    m_pending.overlapped = &overlapped;
+    m_pending.data = static_cast<const unsigned char*>(buffer);
+    m_pending.size = count;
+    if (isTelnet())
+        appendData(m_pending.wire, buffer, count);
+    else
+        m_pending.wire.assign(static_cast<const char*>(buffer), count);
+    const auto total = static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
+        + m_timeouts.WriteTotalTimeoutConstant;
+    if (total)
+        m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);
+
+    switch (advance(m_pending)) {
+    case Progress::Done:
+        return finishWrite(ERROR_SUCCESS, count, done);
+    case Progress::Failed:
+        finishWrite(ERROR_GEN_FAILURE, 0, done);
+        return failGone();
+    case Progress::Waiting:
+        break;
+    }
+    SetLastError(ERROR_IO_PENDING);
+    return FALSE;
+}
+
+BOOL NetworkDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait)
+{
+    if (m_pending.overlapped != &overlapped)
+        return reportTransfer(overlapped, done);
+    for (;;) {
+        const Progress progress = advance(m_pending);
+        if (progress == Progress::Done)
+            return finishWrite(ERROR_SUCCESS, m_pending.size, done);
+        if (progress == Progress::Failed) {
+            const DWORD sent = dataBytesSent(m_pending);
+            const BOOL result = finishWrite(ERROR_GEN_FAILURE, sent, done);
+            fail(ERROR_GEN_FAILURE, m_goneReason);
+            return result;
+        }
+        if (m_pending.deadline && Clock::now() >= *m_pending.deadline) {
+            // As on Windows the write ends with what was sent; its unsent rest is dropped.
+            owePartialEscape(m_pending);
+            return finishWrite(ERROR_SUCCESS, dataBytesSent(m_pending), done);
+        }
+        if (!wait) {
+            done = dataBytesSent(m_pending);
+            SetLastError(ERROR_IO_INCOMPLETE);
+            return FALSE;
+        }
+        const auto until = m_pending.deadline.value_or(Clock::now() + std::chrono::milliseconds(50));
+        // Held by the server or by SETXOFF: look again now and then (the resume is input).
+        waitForSocket(std::min(until, Clock::now() + std::chrono::milliseconds(50)),
+                      !(m_suspended || m_xoffHeld));
+    }
+}
+
+}  // namespace zendrik::comm

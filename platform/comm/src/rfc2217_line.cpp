@@ -1,0 +1,154 @@
+#include "rfc2217_line.h"
+
+#include "telnet_codec.h"
+
+namespace zendrik::comm::rfc2217 {
+
+using namespace telnet;
+
+namespace {
+
+constexpr char kDc1 = 0x11;
+constexpr char kDc3 = 0x13;
+
+std::string byteValue(std::uint8_t value)
+{
+    return std::string(1, static_cast<char>(value));
+}
+
+std::uint8_t parityValue(Parity parity)
+{
+    return static_cast<std::uint8_t>(static_cast<int>(parity) + 1);  // 1 none .. 5 space
+}
+
+std::uint8_t stopValue(StopBits stop)
+{
+    switch (stop) {
+    case StopBits::One: return 1;
+    case StopBits::Two: return 2;
+    case StopBits::OneAndHalf: return 3;
+    }
+    return 1;
+}
+
+bool isLineControl(std::uint8_t value)
+{
+    return value >= 4 && value <= 12;  // BREAK, DTR and RTS requests and states
+}
+
+std::uint32_t rateOf(std::string_view value)
+{
+    std::uint32_t rate = 0;
+    for (char byte : value.substr(0, 4))
+        rate = (rate << 8) | static_cast<std::uint8_t>(byte);
+    return rate;
+}
+
+}  // namespace
+
+std::optional<std::vector<Request>> requestsForLine(const LineConfig& line)
+{
+    const bool xonXoff = line.xonXoffOutput || line.xonXoffInput;
+    if (xonXoff && (line.xonChar != kDc1 || line.xoffChar != kDc3))
+        return std::nullopt;
+    if (int(line.rtsCtsFlow) + int(xonXoff) + int(line.dsrOutputFlow) > 1)
+        return std::nullopt;
+    const std::uint8_t flow = line.rtsCtsFlow ? kControlFlowHardware
+        : xonXoff                            ? kControlFlowXonXoff
+        : line.dsrOutputFlow                 ? kControlFlowDsr
+                                             : kControlFlowNone;
+    std::vector<Request> requests {
+        { kSetBaudRate, bigEndian32(line.rate), true },
+        { kSetDataSize, byteValue(line.dataBits), true },
+        { kSetParity, byteValue(parityValue(line.parity)), true },
+        { kSetStopSize, byteValue(stopValue(line.stopBits)), true },
+        { kSetControl, byteValue(flow), true },
+        { kSetControl, byteValue(line.dtrHigh ? kControlDtrOn : kControlDtrOff), false },
+    };
+    if (!line.rtsCtsFlow)
+        requests.push_back({ kSetControl, byteValue(line.rtsHigh ? kControlRtsOn : kControlRtsOff), false });
+    return requests;
+}
+
+std::vector<Request> lineQueries()
+{
+    return {
+        { kSetBaudRate, bigEndian32(0), true },
+        { kSetDataSize, byteValue(0), true },
+        { kSetParity, byteValue(0), true },
+        { kSetStopSize, byteValue(0), true },
+        { kSetControl, byteValue(kControlRequestFlow), true },
+    };
+}
+
+bool isQuery(const Request& request)
+{
+    return request.value.find_first_not_of('\0') == std::string::npos;
+}
+
+bool answers(const Request& request, std::uint8_t command, std::string_view value)
+{
+    if (command != request.command || value.empty())
+        return false;
+    if (command == kSetBaudRate)
+        return value.size() >= 4;
+    if (command == kSetControl)
+        return !isLineControl(static_cast<std::uint8_t>(value[0]));
+    return true;
+}
+
+bool confirms(const Request& request, std::string_view value)
+{
+    if (request.command == kSetBaudRate)
+        return value.size() >= 4 && rateAccepted(rateOf(request.value), rateOf(value));
+    return !value.empty() && !request.value.empty() && value[0] == request.value[0];
+}
+
+void applyAnswer(std::uint8_t command, std::string_view value, LineConfig& line)
+{
+    if (value.empty())
+        return;
+    const auto byte = static_cast<std::uint8_t>(value[0]);
+    switch (command) {
+    case kSetBaudRate:
+        if (value.size() >= 4 && rateOf(value) != 0)
+            line.rate = rateOf(value);
+        break;
+    case kSetDataSize:
+        if (byte >= 5 && byte <= 8)
+            line.dataBits = byte;
+        break;
+    case kSetParity:
+        if (byte >= 1 && byte <= 5)
+            line.parity = static_cast<Parity>(byte - 1);
+        break;
+    case kSetStopSize:
+        if (byte >= 1 && byte <= 3)
+            line.stopBits = byte == 1 ? StopBits::One : byte == 2 ? StopBits::Two : StopBits::OneAndHalf;
+        break;
+    case kSetControl:
+        if (byte == kControlFlowNone || byte == kControlFlowXonXoff || byte == kControlFlowHardware
+            || byte == kControlFlowDsr) {
+            line.rtsCtsFlow = byte == kControlFlowHardware;
+            line.xonXoffOutput = line.xonXoffInput = byte == kControlFlowXonXoff;
+            line.dsrOutputFlow = byte == kControlFlowDsr;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::string describeLine(const LineConfig& line)
+{
+    static constexpr char kParity[] = { 'N', 'O', 'E', 'M', 'S' };
+    const char* stop = line.stopBits == StopBits::One ? "1" : line.stopBits == StopBits::Two ? "2" : "1.5";
+    const char* flow = line.rtsCtsFlow ? "RTS/CTS"
+        : line.xonXoffOutput || line.xonXoffInput ? "XON/XOFF"
+        : line.dsrOutputFlow ? "DSR"
+                             : "none";
+    return std::to_string(line.rate) + " " + std::to_string(line.dataBits) + "-"
+        + kParity[static_cast<int>(line.parity)] + "-" + stop + ", flow " + flow;
+}
+
+}  // namespace zendrik::comm::rfc2217

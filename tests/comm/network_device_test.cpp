@@ -1,0 +1,353 @@
+// Network ports through a real ser2net on loopback, serving a pseudo-terminal that the test
+// holds: line settings reach the line, bytes cross exactly, the server going away and coming
+// back, refusals, and connections that cannot be made.
+#include "platform/comm.h"
+#include "ser2net_server.h"
+#include "termios2_rate.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using testsupport::Ser2netServer;
+
+namespace {
+
+HANDLE openPort(const char* name)
+{
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+std::string pattern(std::size_t size, int seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed)) % 256);
+    return bytes;
+}
+
+class NetworkPortTest : public ::testing::TestWithParam<Ser2netServer::Protocol> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Ser2netServer::available()) << "ser2net is not installed (scripts/install-deps.sh installs it)";
+        // The test's own descriptor on the device side: the line's settings as ser2net leaves them.
+        m_line = ::open(m_pty.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(m_line, 0);
+        m_server = std::make_unique<Ser2netServer>(m_pty.devicePath(), GetParam());
+        ASSERT_TRUE(m_server->running());
+        ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, m_server->url()));
+    }
+    void TearDown() override
+    {
+        if (m_port != INVALID_HANDLE_VALUE)
+            CloseHandle(m_port);
+        m_server.reset();
+        if (m_line >= 0)
+            ::close(m_line);
+    }
+    bool rfc2217() const { return GetParam() == Ser2netServer::Protocol::Rfc2217; }
+
+    void open()
+    {
+        m_port = openPort("COM2");
+        ASSERT_NE(m_port, INVALID_HANDLE_VALUE) << GetLastError();
+        // The channel's time-outs: a write may take 60 ms per byte plus a second.
+        COMMTIMEOUTS timeouts { 200, 60, 1000, 60, 1000 };
+        ASSERT_TRUE(SetCommTimeouts(m_port, &timeouts));
+    }
+    BOOL write(const std::string& bytes, DWORD& done)
+    {
+        OVERLAPPED ov {};
+        if (WriteFile(m_port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &ov))
+            return TRUE;
+        if (GetLastError() != ERROR_IO_PENDING)
+            return FALSE;
+        return GetOverlappedResult(m_port, &ov, &done, TRUE);
+    }
+    // Reads through the port until `count` bytes came or two seconds passed without progress.
+    std::string receive(std::size_t count)
+    {
+        std::string bytes;
+        auto quietSince = std::chrono::steady_clock::now();
+        while (bytes.size() < count && std::chrono::steady_clock::now() - quietSince < 2s) {
+            COMSTAT status {};
+            DWORD errors = 0;
+            if (!ClearCommError(m_port, &errors, &status))
+                break;
+            if (status.cbInQue == 0) {
+                poll(nullptr, 0, 1);
+                continue;
+            }
+            std::string chunk(status.cbInQue, '\0');
+            DWORD got = 0;
+            OVERLAPPED ov {};
+            EXPECT_TRUE(ReadFile(m_port, chunk.data(), status.cbInQue, &got, &ov));
+            bytes.append(chunk.data(), got);
+            quietSince = std::chrono::steady_clock::now();
+        }
+        return bytes;
+    }
+    DWORD queued()
+    {
+        COMSTAT status {};
+        DWORD errors = 0;
+        return ClearCommError(m_port, &errors, &status) ? status.cbInQue : 0;
+    }
+    termios lineState() const
+    {
+        termios tio {};
+        tcgetattr(m_line, &tio);
+        return tio;
+    }
+    bool waitForLine(const std::function<bool(const termios&)>& done) const
+    {
+        for (int i = 0; i < 300; ++i) {
+            if (done(lineState()))
+                return true;
+            poll(nullptr, 0, 10);
+        }
+        return false;
+    }
+
+    // Another program's connection, once ser2net serves it: its byte has reached the line. A
+    // connection made while ser2net still tears down the last one is refused; it tries again.
+    int holdServer()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(m_server->port());
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::send(fd, "h", 1, 0) == 1
+                && m_pty.receive(1, 1s) == "h")
+                return fd;
+            ::close(fd);
+        }
+        return -1;
+    }
+
+    testsupport::ConfigHome m_home;
+    testsupport::PtyPair m_pty;
+    int m_line = -1;
+    std::unique_ptr<Ser2netServer> m_server;
+    HANDLE m_port = INVALID_HANDLE_VALUE;
+};
+
+TEST_P(NetworkPortTest, LineSettingsReachTheLine)
+{
+    open();
+    DCB dcb {};
+    ASSERT_TRUE(GetCommState(m_port, &dcb));
+    EXPECT_EQ(dcb.BaudRate, 9600u);  // RFC 2217 reports the server's line; raw keeps the default
+    EXPECT_EQ(dcb.ByteSize, 8);
+
+    const struct {
+        DWORD rate;
+        BYTE parity;
+        BYTE stopBits;
+        bool rtsCts;
+        tcflag_t cflagSet;  // bits the line must show (parity itself is forced off on a pty)
+    } rows[] = {
+        { 19200, NOPARITY, ONESTOPBIT, false, 0 },
+        { 4800, ODDPARITY, ONESTOPBIT, false, PARODD },
+        { 115200, MARKPARITY, TWOSTOPBITS, true, CMSPAR | PARODD | CSTOPB | CRTSCTS },
+        { 57600, SPACEPARITY, ONESTOPBIT, false, CMSPAR },
+        // ser2net 4.3 leaves CMSPAR set once mark or space was used, so odd and even are not
+        // reachable again in that session; it answers "mark", and that is reported as refused.
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rate);
+        dcb.BaudRate = row.rate;
+        dcb.Parity = row.parity;
+        dcb.StopBits = row.stopBits;
+        dcb.fOutxCtsFlow = row.rtsCts;
+        dcb.fRtsControl = row.rtsCts ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
+        ASSERT_TRUE(SetCommState(m_port, &dcb)) << GetLastError();
+        if (!rfc2217()) {
+            // Raw mode carries no settings: the line keeps ser2net's 9600.
+            EXPECT_EQ(zendrik::comm::currentRate(m_line).value_or(0), 9600u);
+            continue;
+        }
+        // ser2net answers once the setting took effect, so the line shows it now.
+        EXPECT_EQ(zendrik::comm::currentRate(m_line).value_or(0), row.rate);
+        const tcflag_t watched = CMSPAR | PARODD | CSTOPB | CRTSCTS;
+        EXPECT_EQ(lineState().c_cflag & watched, row.cflagSet);
+        DCB back {};
+        ASSERT_TRUE(GetCommState(m_port, &back));
+        EXPECT_EQ(back.BaudRate, row.rate);
+        EXPECT_EQ(back.Parity, row.parity);
+    }
+    // DTR and RTS are sent without waiting for answers that ser2net never gives on a pty.
+    for (DWORD function : { CLRDTR, SETDTR, CLRRTS, SETRTS }) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(EscapeCommFunction(m_port, function), rfc2217() ? TRUE : FALSE);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    }
+    if (rfc2217()) {
+        dcb.Parity = ODDPARITY;
+        EXPECT_FALSE(SetCommState(m_port, &dcb));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        // What the protocol cannot carry is refused before anything is sent.
+        dcb.fOutxCtsFlow = TRUE;
+        dcb.fOutX = TRUE;
+        EXPECT_FALSE(SetCommState(m_port, &dcb));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+}
+
+TEST_P(NetworkPortTest, RefusedSettingChangesNothing)
+{
+    if (!rfc2217())
+        GTEST_SKIP() << "raw ports carry no settings";
+    open();
+    DCB dcb {};
+    ASSERT_TRUE(GetCommState(m_port, &dcb));
+    dcb.BaudRate = 38400;
+    ASSERT_TRUE(SetCommState(m_port, &dcb));
+    // ser2net answers DSR flow control with "no inbound flow control": a differing answer.
+    dcb.BaudRate = 2400;
+    dcb.fOutxDsrFlow = TRUE;
+    EXPECT_FALSE(SetCommState(m_port, &dcb));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(zendrik::comm::currentRate(m_line).value_or(0), 38400u);
+    DCB back {};
+    ASSERT_TRUE(GetCommState(m_port, &back));
+    EXPECT_EQ(back.BaudRate, 38400u);
+}
+
+TEST_P(NetworkPortTest, BytesCrossExactlyBothWays)
+{
+    open();
+    ASSERT_TRUE(PurgeComm(m_port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR));
+    const std::string out = pattern(65536, 1) + std::string(300, '\xff') + "\r\0\r\n";
+    const std::string in = pattern(65536, 3) + std::string(300, '\xff') + std::string("\r\0", 2);
+
+    // The far side reads what arrives while the port writes: the pty's buffer is small.
+    std::string arrived;
+    std::thread reader([&] { arrived = m_pty.receive(out.size(), 20s); });
+    DWORD done = 0;
+    EXPECT_TRUE(write(out, done));
+    EXPECT_EQ(done, out.size());
+    reader.join();
+    EXPECT_EQ(arrived.size(), out.size());
+    EXPECT_TRUE(arrived == out) << "the bytes that arrived differ";
+
+    std::thread sender([&] { m_pty.send(in); });
+    const std::string received = receive(in.size());
+    sender.join();
+    EXPECT_EQ(received.size(), in.size());
+    EXPECT_TRUE(received == in) << "the bytes that arrived differ";
+}
+
+TEST_P(NetworkPortTest, PurgeDropsWhatCameBefore)
+{
+    open();
+    m_pty.send("stale");
+    for (int i = 0; i < 500 && queued() < 5; ++i)
+        poll(nullptr, 0, 2);
+    ASSERT_EQ(queued(), 5u);
+    ASSERT_TRUE(PurgeComm(m_port, PURGE_RXCLEAR));
+    EXPECT_EQ(queued(), 0u);
+    m_pty.send("new");
+    EXPECT_EQ(receive(3), "new");
+}
+
+TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnects)
+{
+    open();
+    DWORD done = 0;
+    ASSERT_TRUE(write("before", done));
+    EXPECT_EQ(m_pty.receive(6), "before");
+
+    m_server->stop();
+    // The close reaches the port at its next look; from then on every call fails, none hangs.
+    COMSTAT status {};
+    DWORD errors = 0;
+    BOOL alive = TRUE;
+    for (int i = 0; i < 500 && alive; ++i) {
+        alive = ClearCommError(m_port, &errors, &status);
+        if (alive)
+            poll(nullptr, 0, 2);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(write("lost", done));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    char byte = 0;
+    OVERLAPPED ov {};
+    EXPECT_FALSE(ReadFile(m_port, &byte, 1, &done, &ov));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    CloseHandle(m_port);
+    m_port = INVALID_HANDLE_VALUE;
+
+    ASSERT_TRUE(m_server->start());
+    open();
+    ASSERT_TRUE(write("after", done));
+    EXPECT_EQ(m_pty.receive(5), "after");
+    m_pty.send("back");
+    EXPECT_EQ(receive(4), "back");
+}
+
+TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
+{
+    open();
+    // A second opener on this machine is refused by the local lock ...
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(3, m_server->url()));
+    EXPECT_EQ(openPort("COM3"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CloseHandle(m_port);
+    m_port = INVALID_HANDLE_VALUE;
+
+    // ... and one that ser2net refuses because another client holds the port is busy too.
+    const int holder = holdServer();
+    ASSERT_GE(holder, 0) << "no other client got hold of the port";
+    HANDLE refused = openPort("COM3");
+    EXPECT_EQ(refused, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    if (refused != INVALID_HANDLE_VALUE)
+        CloseHandle(refused);
+    close(holder);
+}
+
+TEST_P(NetworkPortTest, ClosedPortAndUnknownHostFailWithinTheTimeOut)
+{
+    const struct {
+        std::string value;
+        DWORD error;
+    } rows[] = {
+        { (rfc2217() ? "rfc2217://127.0.0.1:" : "socket://127.0.0.1:") + std::to_string(testsupport::freeLoopbackPort()),
+          ERROR_CONNECTION_REFUSED },
+        { rfc2217() ? "rfc2217://zendrik-no-such-host.invalid:4000" : "socket://zendrik-no-such-host.invalid:4000",
+          WSAHOST_NOT_FOUND },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        ASSERT_TRUE(zendrik::comm::setPortMapEntry(4, row.value));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(openPort("COM4"), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), row.error);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);  // the connect time-out is 3 s
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ser2net, NetworkPortTest,
+                         ::testing::Values(Ser2netServer::Protocol::Rfc2217, Ser2netServer::Protocol::Raw),
+                         [](const auto& info) {
+                             return info.param == Ser2netServer::Protocol::Rfc2217 ? "Rfc2217" : "Raw";
+                         });
+
+}  // namespace

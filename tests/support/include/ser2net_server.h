@@ -1,0 +1,49 @@
+// A real ser2net in the foreground with a private configuration, serving one device on a free
+// loopback port, raw or with RFC 2217. Started and stopped by the test that owns it.
+#pragma once
+
+#include "test_support.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+class Ser2netServer {
+public:
+    enum class Protocol { Rfc2217, Raw };
+
+    // Picks a free port on 127.0.0.1 and starts serving `device` (9600 8N1) on it.
+    Ser2netServer(const std::string& device, Protocol protocol);
+    ~Ser2netServer();
+    Ser2netServer(const Ser2netServer&) = delete;
+    Ser2netServer& operator=(const Ser2netServer&) = delete;
+
+    // Whether the program is installed (/usr/sbin/ser2net).
+    static bool available();
+
+    std::uint16_t port() const { return m_port; }
+    // "rfc2217://127.0.0.1:PORT" or "socket://127.0.0.1:PORT".
+    std::string url() const;
+    // Stops the server (its connections close with it) and waits for its end.
+    void stop();
+    // Starts it again on the same port; true once it listens.
+    bool start();
+    bool running() const { return m_process != nullptr; }
+
+private:
+    TempDir m_dir;
+    std::string m_device;
+    Protocol m_protocol;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<ChildProcess> m_process;
+};
+
+// A loopback TCP port that nothing listens on at the moment of the call.
+std::uint16_t freeLoopbackPort();
+
+// Whether a socket listens on 127.0.0.1:port (read from /proc/net/tcp, without connecting).
+bool listensOnLoopback(std::uint16_t port);
+
+}  // namespace testsupport

@@ -1,0 +1,108 @@
+#include "ser2net_server.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+constexpr const char* kProgram = "/usr/sbin/ser2net";
+
+}  // namespace
+
+std::uint16_t freeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::uint16_t port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
+bool listensOnLoopback(std::uint16_t port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    std::getline(table, line);  // header
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local == wanted && state == "0A")
+            return true;
+    }
+    return false;
+}
+
+bool Ser2netServer::available()
+{
+    return access(kProgram, X_OK) == 0;
+}
+
+Ser2netServer::Ser2netServer(const std::string& device, Protocol protocol)
+    : m_device(device)
+    , m_protocol(protocol)
+    , m_port(freeLoopbackPort())
+{
+    const std::string accepter = (protocol == Protocol::Rfc2217 ? "telnet(rfc2217),tcp,127.0.0.1," : "tcp,127.0.0.1,")
+        + std::to_string(m_port);
+    m_dir.write("ser2net.yaml", "connection: &port\n  accepter: " + accepter + "\n  connector: serialdev," + device
+                    + ",9600n81,local\n");
+    start();
+}
+
+Ser2netServer::~Ser2netServer()
+{
+    stop();
+}
+
+std::string Ser2netServer::url() const
+{
+    return std::string(m_protocol == Protocol::Rfc2217 ? "rfc2217" : "socket") + "://127.0.0.1:"
+        + std::to_string(m_port);
+}
+
+bool Ser2netServer::start()
+{
+    stop();
+    m_process = std::make_unique<ChildProcess>(
+        kProgram, std::vector<std::string> { "-n", "-u", "-c", m_dir.file("ser2net.yaml"), "-P", m_dir.file("pid") });
+    // Ready when its socket listens; a bounded look, since a broken configuration never listens.
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (listensOnLoopback(m_port))
+            return true;
+        if (m_process->wait(std::chrono::milliseconds(10)))
+            break;  // it ended
+    }
+    return false;
+}
+
+void Ser2netServer::stop()
+{
+    if (!m_process)
+        return;
+    m_process->signal(SIGTERM);
+    if (!m_process->wait(std::chrono::seconds(5)))
+        m_process->signal(SIGKILL);
+    m_process.reset();
+}
+
+}  // namespace testsupport
