@@ -284,6 +284,7 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     }
     EXPECT_FALSE(alive);
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    EXPECT_EQ(zendrik::base::lastErrorDetail(), "COM2 (" + m_server->url() + "): the server closed the connection");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(write("lost", done));
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
@@ -318,6 +319,9 @@ TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
     HANDLE refused = openPort("COM3");
     EXPECT_EQ(refused, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    // ser2net's own words are the detail, never data.
+    EXPECT_NE(zendrik::base::lastErrorDetail().find("refused the connection: Port already in use"), std::string::npos)
+        << zendrik::base::lastErrorDetail();
     if (refused != INVALID_HANDLE_VALUE)
         CloseHandle(refused);
     close(holder);
@@ -328,11 +332,12 @@ TEST_P(NetworkPortTest, ClosedPortAndUnknownHostFailWithinTheTimeOut)
     const struct {
         std::string value;
         DWORD error;
+        const char* detail;
     } rows[] = {
         { (rfc2217() ? "rfc2217://127.0.0.1:" : "socket://127.0.0.1:") + std::to_string(testsupport::freeLoopbackPort()),
-          ERROR_CONNECTION_REFUSED },
+          ERROR_CONNECTION_REFUSED, "cannot connect to 127.0.0.1 port" },
         { rfc2217() ? "rfc2217://zendrik-no-such-host.invalid:4000" : "socket://zendrik-no-such-host.invalid:4000",
-          WSAHOST_NOT_FOUND },
+          WSAHOST_NOT_FOUND, "no such host: zendrik-no-such-host.invalid" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
@@ -340,6 +345,7 @@ TEST_P(NetworkPortTest, ClosedPortAndUnknownHostFailWithinTheTimeOut)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(openPort("COM4"), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), row.error);
+        EXPECT_NE(zendrik::base::lastErrorDetail().find(row.detail), std::string::npos) << zendrik::base::lastErrorDetail();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);  // the connect time-out is 3 s
     }
 }
