@@ -1,6 +1,7 @@
 // zendrik-ports as a real child process on a private configuration: the map round trip on a
 // hand-edited file, refusals, and trying ports that are free or held.
 #include "platform/comm.h"
+#include "ser2net_server.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,43 @@ TEST_F(PortsTool, ListMarksMappedDevices)
     const std::regex missing("(^|\n)/dev/zendrik-no-such-device +missing +COM4\n");
     EXPECT_TRUE(std::regex_search(result.out, present)) << result.out;
     EXPECT_TRUE(std::regex_search(result.out, missing)) << result.out;
+}
+
+TEST_F(PortsTool, NetworkPortsAreMappedListedAndTried)
+{
+    ASSERT_TRUE(testsupport::Ser2netServer::available()) << "ser2net is not installed";
+    testsupport::PtyPair pty;
+    testsupport::Ser2netServer telnet(pty.devicePath(), testsupport::Ser2netServer::Protocol::Rfc2217);
+    testsupport::PtyPair rawPty;
+    testsupport::Ser2netServer raw(rawPty.devicePath(), testsupport::Ser2netServer::Protocol::Raw);
+    const std::string closed = "rfc2217://[::1]:" + std::to_string(testsupport::freeLoopbackPort());
+
+    for (const auto& [port, value] : { std::pair<std::string, std::string> { "COM1", telnet.url() },
+                                       { "COM2", raw.url() }, { "COM3", closed } }) {
+        const auto result = ports({ "map", port, value });
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, port + "  " + value + "\n");
+        EXPECT_EQ(result.err, "");  // no "does not exist" note for a network port
+    }
+    auto result = ports({ "map", "COM4", "rfc2217://host" });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("is no network port; write rfc2217://HOST:PORT"), std::string::npos) << result.err;
+
+    result = ports({ "list" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("(^|\n)" + telnet.url() + " +network +COM1\n"))) << result.out;
+
+    result = ports({ "test", "COM1" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "COM1 (" + telnet.url() + "): connected, server \"ser2net\", line 9600 8-N-1, flow none\n"
+                          "COM1 (" + telnet.url() + "): the server confirms rate, data bits, parity, stop bits and "
+                          "flow control\n");
+    result = ports({ "test", "COM2" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "COM2 (" + raw.url() + "): connected (raw: bytes only, no line settings, modem lines or purges)\n");
+    result = ports({ "test", "COM3" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("COM3 (" + closed + "): "), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ const char* const kUsage =
     "  list               serial devices of this machine (/dev/ttyS*, ttyUSB*, ttyACM*),\n"
     "                     the devices the ports map to, their state and by-id names\n"
     "  show               the COM1..COM4 map, unmapped ports with their default\n"
-    "  map COMn DEVICE    map a port to a device (an absolute path)\n"
+    "  map COMn DEVICE    map a port to a device (an absolute path), or to a port on\n"
+    "                     another machine: rfc2217://HOST:PORT or socket://HOST:PORT\n"
     "  unmap COMn         give a port its default device again\n"
     "  test COMn          open the port exclusively, as the library does, and report\n"
     "  --help             show this text\n";

@@ -2,6 +2,7 @@
 
 #include "error_text.h"
 #include "platform/comm.h"
+#include "network_port_test.h"
 #include "serial_inventory.h"
 
 #include <algorithm>
@@ -81,8 +82,14 @@ int mapPort(const std::string& port, const std::string& device, std::FILE* out, 
     const int number = portNumber(port, err);
     if (number == 0)
         return kRefused;
+    const bool network = comm::parseNetworkPort(device).has_value();
+    if (!network && device.find("://") != std::string::npos) {
+        std::fprintf(err, "zendrik-ports: \"%s\" is no network port; write rfc2217://HOST:PORT or socket://HOST:PORT "
+                          "(an IPv6 address in brackets)\n", device.c_str());
+        return kRefused;
+    }
     // The map is read by programs in any current directory, so only a full path means one device.
-    if (device.empty() || device.front() != '/') {
+    if (!network && (device.empty() || device.front() != '/')) {
         std::fprintf(err, "zendrik-ports: \"%s\" is not an absolute path; name the device in full, e.g. /dev/%s\n",
                      device.c_str(), device.empty() ? "ttyUSB0" : device.c_str());
         return kRefused;
@@ -93,7 +100,7 @@ int mapPort(const std::string& port, const std::string& device, std::FILE* out, 
         return kFailed;
     }
     struct stat info {};
-    if (stat(device.c_str(), &info) != 0)
+    if (!network && stat(device.c_str(), &info) != 0)
         std::fprintf(err, "zendrik-ports: note: %s does not exist now\n", device.c_str());
     std::fprintf(out, "%s\n", mapLine(number).c_str());
     return kDone;
@@ -120,6 +127,8 @@ int testPort(const std::string& port, std::FILE* out, std::FILE* err)
         return kRefused;
     const std::string name = portName(number);
     const std::string device = comm::portDevicePath(number);
+    if (comm::parseNetworkPort(device))
+        return testNetworkPort(name, device, out, err);
     // Opened as the library opens it: exclusively, so a port held elsewhere is reported busy.
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);

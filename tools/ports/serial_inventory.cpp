@@ -69,6 +69,8 @@ bool hasNoUart(const std::string& path)
 
 SerialDevice::State stateOf(const std::string& path)
 {
+    if (comm::parseNetworkPort(path))
+        return SerialDevice::State::Network;
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return SerialDevice::State::Missing;
@@ -86,6 +88,7 @@ const char* stateName(SerialDevice::State state)
     case SerialDevice::State::NoUart: return "no-uart";
     case SerialDevice::State::NotADevice: return "not-a-device";
     case SerialDevice::State::Missing: return "missing";
+    case SerialDevice::State::Network: return "network";
     }
     return "?";
 }
@@ -136,8 +139,10 @@ std::vector<SerialDevice> serialInventory()
     const std::string byId = "/dev/serial/by-id";
     for (const auto& name : directoryNames(byId))
         entry(resolved(byId + "/" + name)).byIdNames.push_back(byId + "/" + name);
-    for (int number = 1; number <= 4; ++number)
-        entry(resolved(comm::portDevicePath(number))).ports.push_back(number);
+    for (int number = 1; number <= 4; ++number) {
+        const std::string path = comm::portDevicePath(number);
+        entry(comm::parseNetworkPort(path) ? path : resolved(path)).ports.push_back(number);
+    }
 
     std::vector<SerialDevice> result;
     for (auto& [path, device] : devices) {

@@ -13,6 +13,7 @@ struct SerialDevice {
         NoUart,      // a ttyS node without a UART behind it (the kernel makes the nodes anyway)
         NotADevice,  // the path exists but is no character device
         Missing,     // a COM port maps to it, but it does not exist
+        Network,     // a port on another machine (rfc2217:// or socket://); not looked at
     };
     std::string path;
     State state = State::Missing;

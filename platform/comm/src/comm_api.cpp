@@ -273,3 +273,12 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred
         *transferred = done;
     return result;
 }
+
+std::optional<std::string> zendrik::comm::networkPortSignature(HANDLE handle)
+{
+    auto* object = base::objectOf(handle);
+    auto* device = object && typeid(*object) == typeid(NetworkDevice) ? static_cast<NetworkDevice*>(object) : nullptr;
+    if (!device || !device->speaksRfc2217())
+        return std::nullopt;
+    return device->signature();
+}

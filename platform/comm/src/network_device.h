@@ -39,6 +39,7 @@ public:
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
 
+    bool speaksRfc2217() const { return isTelnet(); }
     // What the server told about itself at open (RFC 2217 only; empty otherwise).
     const std::string& signature() const { return m_signature; }
 

@@ -196,6 +196,10 @@ std::optional<NetworkPort> parseNetworkPort(std::string_view value);
 // maps nothing) or the file cannot be read.
 std::optional<std::string> portMapEntry(int number);
 
+// What the server of an open RFC 2217 port told about itself (its signature, possibly empty);
+// nullopt for a handle that is no RFC 2217 port.
+std::optional<std::string> networkPortSignature(HANDLE handle);
+
 // Sets the entry of port `number` to `device` (an absolute path or a network port value), or
 // removes it (nullopt), in one locked update of the atomic store; every other line stays as it
 // was. A number outside 1..4, a relative path, a malformed network value or a value the store
