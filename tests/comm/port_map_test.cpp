@@ -33,6 +33,16 @@ TEST(PortMap, EntriesAndDefaults)
     EXPECT_EQ(portDevicePath(1), "/dev/ttyS0");
     EXPECT_EQ(portDevicePath(2), "/dev/serial/by-id/usb-x");
     EXPECT_EQ(portDevicePath(3), "/dev/ttyS2");  // an empty entry maps nothing
+
+    // A process-local override wins over the map until it is given back; the file stays.
+    EXPECT_TRUE(zendrik::comm::overridePortDevice(2, "/dev/serial/by-id/usb-y"));
+    EXPECT_EQ(portDevicePath(2), "/dev/serial/by-id/usb-y");
+    EXPECT_EQ(zendrik::comm::portMapEntry(2), "/dev/serial/by-id/usb-x");
+    EXPECT_TRUE(zendrik::comm::overridePortDevice(2, std::nullopt));
+    EXPECT_EQ(portDevicePath(2), "/dev/serial/by-id/usb-x");
+    EXPECT_FALSE(zendrik::comm::overridePortDevice(5, "/dev/ttyUSB0"));
+    EXPECT_FALSE(zendrik::comm::overridePortDevice(1, "ttyUSB0"));
+    EXPECT_EQ(portDevicePath(1), "/dev/ttyS0");
 }
 
 TEST(PortMap, GarbageFileGivesDefaults)

@@ -1,5 +1,7 @@
 #include "platform/comm.h"
 
+#include <array>
+#include <mutex>
 #include <optional>
 
 namespace zendrik::comm {
@@ -15,8 +17,31 @@ int comPortNumber(std::string_view name)
     return digit >= '1' && digit <= '4' ? digit - '0' : 0;
 }
 
+namespace {
+
+std::mutex g_overrideMutex;
+std::array<std::optional<std::string>, 4> g_overrides;
+
+}  // namespace
+
+bool overridePortDevice(int number, std::optional<std::string> device)
+{
+    if (number < 1 || number > 4 || (device && (device->empty() || device->front() != '/'))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::lock_guard lock(g_overrideMutex);
+    g_overrides[static_cast<std::size_t>(number - 1)] = std::move(device);
+    return true;
+}
+
 std::string portDevicePath(int number)
 {
+    if (number >= 1 && number <= 4) {
+        std::lock_guard lock(g_overrideMutex);
+        if (const auto& device = g_overrides[static_cast<std::size_t>(number - 1)])
+            return *device;
+    }
     return portMapEntry(number).value_or("/dev/ttyS" + std::to_string(number - 1));
 }
 

@@ -192,6 +192,12 @@ struct NetworkPort {
 // malformed value: a missing or out-of-range port, user info, a path or query after the port).
 std::optional<NetworkPort> parseNetworkPort(std::string_view value);
 
+// For this process only, port `number` (1..4) opens `device` (an absolute path) instead of
+// what the map says; nullopt gives the map back. The map file is not touched. A monitor that
+// follows a replugged adapter by its stable /dev/serial/by-id name needs this. Otherwise
+// false with ERROR_INVALID_PARAMETER.
+bool overridePortDevice(int number, std::optional<std::string> device);
+
 // The entry of port `number` (1..4) in ports.ini; nullopt when it has none (an empty entry
 // maps nothing) or the file cannot be read.
 std::optional<std::string> portMapEntry(int number);
