@@ -1,42 +1,36 @@
-// zendrik-portmon: a port monitor for users. Opens a serial port with the parameters that the
-// library stored (profile section "Zendrik" of zendrik.ini), shows every byte sent and
-// received in the traffic monitor window, sends what is typed on standard input and copies
-// what arrives to standard output.
+// zendrik-portmon: a port monitor for users (see README.md). Opens one or more serial ports
+// with the parameters that the library stored, shows each port's traffic in its monitor
+// window and all of it as one timeline on standard output (and in a log), sends what comes on
+// standard input to the first port, and follows a device that is unplugged and comes back.
 //
-//   zendrik-portmon [--port N] [--hex] [--crlf] [--headless] [--png FILE] [--linger MS]
-//
-// --port N      COM1..COM4 instead of the stored port
-// --hex         bytes as hexadecimal digits
-// --crlf        CR and LF shown as "CR" and "LF"
-// --headless    the in-memory desktop instead of a real one (for --png)
-// --png FILE    at the end, the monitor window's picture as a PNG file
-// --linger MS   after the end of input, keep receiving for MS milliseconds
-//
-// Ends at the end of input (after --linger), when the monitor window is closed, or on
-// SIGINT / SIGTERM. Exit status 0, 1 when the port cannot be opened or the picture cannot be
-// written, 2 for a wrong command line.
-#include "monitor_attach.h"
+// Exit status: 0, 1 when a port cannot be opened or a file cannot be written, 2 for a wrong
+// command line.
 #include "monitor_messages.h"
+#include "options.h"
+#include "port_watch.h"
+#include "session_output.h"
 
 #include "classlib/cwinapp.h"
 #include "classlib/module.h"
-#include "serial/serial_port.h"
+#include "error_text.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Start-up in the library's order: registered messages, then the application object.
 UINT g_sendCharMsg = RegisterWindowMessageA(kSendCharMessageName);
 UINT g_receiveCharMsg = RegisterWindowMessageA(kReceiveCharMessageName);
+
+using namespace zendrik::portmon;
 
 namespace {
 
@@ -46,59 +40,12 @@ char** g_argv = nullptr;
 
 void onSignal(int) { g_stop = 1; }
 
-struct Options {
-    int port = 0;  // 1..4; 0: the stored port
-    bool headless = false;
-    std::string png;
-    int lingerMs = 0;
-    zendrik::ui::MonitorOptions monitor;
-};
+// How often the ports are looked at while nothing else happens: the resolution of the times.
+constexpr int kLookMs = 5;
+// Windows of several ports are set apart so that none hides another.
+constexpr int kWindowOffset = 40;
 
-bool parseNumber(const char* text, int& value)
-{
-    const char* end = text + std::strlen(text);
-    auto [rest, error] = std::from_chars(text, end, value);
-    return error == std::errc() && rest == end;
-}
-
-bool parse(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--hex") {
-            options.monitor.hexMode = true;
-        } else if (arg == "--crlf") {
-            options.monitor.showCrLf = true;
-        } else if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--port" && hasValue) {
-            if (!parseNumber(argv[++i], options.port) || options.port < 1 || options.port > 4)
-                return false;
-        } else if (arg == "--png" && hasValue) {
-            options.png = argv[++i];
-        } else if (arg == "--linger" && hasValue) {
-            if (!parseNumber(argv[++i], options.lingerMs) || options.lingerMs < 0)
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string errorText(DWORD code)
-{
-    char text[512] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
-                   nullptr);
-    std::string result = text;
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
-        result.pop_back();
-    return result;
-}
-
-// Serves this thread's messages: the monitor's detach request arrives here.
+// Serves this thread's messages: painting and input of the monitor windows.
 void pump()
 {
     MSG msg;
@@ -108,20 +55,13 @@ void pump()
     }
 }
 
-void copyReceived(CSerialPort& channel)
-{
-    char buffer[1023];
-    for (int got; (got = channel.Read(buffer, sizeof buffer)) > 0;)
-        std::fwrite(buffer, 1, static_cast<std::size_t>(got), stdout);
-    std::fflush(stdout);
-}
-
-// The monitor's thread paints when it is idle; the picture waits for that, briefly.
+// The monitor's picture waits for the pending paint, briefly.
 bool savePicture(HWND frame, const std::string& path)
 {
     HWND view = GetWindow(frame, GW_CHILD);
     for (int i = 0; i < 100; ++i) {
-        RECT update{};
+        pump();
+        RECT update {};
         if (!GetUpdateRect(view, &update, FALSE) && !GetUpdateRect(frame, &update, FALSE))
             break;
         Sleep(10);
@@ -140,73 +80,126 @@ public:
 private:
     int run()
     {
-        Options options;
-        const char* const usage =
-            "usage: zendrik-portmon [--port N] [--hex] [--crlf] [--headless] [--png FILE] [--linger MS]\n";
-        if (!parse(g_argc, g_argv, options)) {
-            std::fputs(usage, stderr);
+        std::string error;
+        const auto options = parseOptions(std::vector<std::string>(g_argv + 1, g_argv + g_argc), error);
+        if (!options) {
+            std::fprintf(stderr, "zendrik-portmon: %s\n%s", error.c_str(), kUsage);
             return 2;
         }
-        if (options.headless)
+        if (options->help) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (options->headless)
             setenv("ZENDRIK_DESKTOP", "headless", 1);
         // The parameters the library stored, not a profile of this program's own.
         m_pszProfileName = "zendrik.ini";
         PortSettings settings;
         LoadPortSettings(settings);
-        if (options.port)
-            settings.port = options.port - 1;
+        std::vector<int> numbers = options->ports;
+        if (numbers.empty())
+            numbers.push_back(settings.port >= 0 && settings.port <= 3 ? settings.port + 1 : 1);
 
-        CSerialPort channel;
-        if (!channel.Open(settings)) {
-            std::fprintf(stderr, "zendrik-portmon: cannot open COM%d: %s\n", settings.port + 1,
-                         errorText(GetLastError()).c_str());
+        std::vector<std::unique_ptr<PortWatch>> ports;
+        std::string names;
+        for (int number : numbers) {
+            auto port = std::make_unique<PortWatch>(number, settings);
+            if (!port->open()) {
+                std::fprintf(stderr, "zendrik-portmon: cannot open %s: %s\n", port->name().c_str(),
+                             zendrik::tools::lastErrorText().c_str());
+                return 1;
+            }
+            names += (names.empty() ? "" : " ") + port->name();
+            ports.push_back(std::move(port));
+        }
+
+        SessionOutput output(options->timeStyle, options->monitor.hexMode ? ByteStyle::Hex : ByteStyle::Text);
+        if ((!options->logFile.empty() && !output.openLog(options->logFile, names, error))
+            || (!options->recordFile.empty() && !output.openRecord(options->recordFile, names, error))) {
+            std::fprintf(stderr, "zendrik-portmon: %s\n", error.c_str());
             return 1;
         }
-        options.monitor.caption = "COM" + std::to_string(settings.port + 1) + " traffic";
-        const HWND frame = zendrik::ui::AttachMonitor(channel, options.monitor);
-        if (!frame)
-            std::fputs("zendrik-portmon: no desktop, the traffic is not shown\n", stderr);
 
-        const int status = loop(channel, frame, options);
-        int result = 0;
-        if (!options.png.empty()) {
-            if (!frame || !IsWindow(frame) || !savePicture(frame, options.png)) {
-                std::fprintf(stderr, "zendrik-portmon: cannot write the picture %s\n", options.png.c_str());
+        bool anyWindow = false;
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            zendrik::ui::MonitorOptions monitor = options->monitor;
+            monitor.caption = ports[i]->name() + " traffic";
+            if (i > 0 && monitor.x == CW_USEDEFAULT) {
+                monitor.x = monitor.y = kWindowOffset * static_cast<int>(i);
+            }
+            anyWindow = ports[i]->showWindow(monitor) || anyWindow;
+        }
+        if (!anyWindow)
+            std::fputs("zendrik-portmon: no desktop, the traffic is not shown in a window\n", stderr);
+        for (const auto& port : ports)
+            output.note(port->name(), "monitoring " + port->devicePath());
+
+        loop(ports, output, *options);
+        output.finish();
+
+        int result = output.failed() ? 1 : 0;
+        if (!options->png.empty()) {
+            const HWND frame = ports.front()->frame();
+            if (!frame || !IsWindow(frame) || !savePicture(frame, options->png)) {
+                std::fprintf(stderr, "zendrik-portmon: cannot write the picture %s\n", options->png.c_str());
                 result = 1;
             }
         }
-        channel.Close();
-        return status ? status : result;
+        return result;
     }
 
-    int loop(CSerialPort& channel, HWND frame, const Options& options)
+    void watch(PortWatch& port, SessionOutput& output)
+    {
+        if (port.present()) {
+            const std::string bytes = port.read();
+            if (!bytes.empty())
+                output.traffic(port.name(), Direction::Received, bytes);
+            if (port.removed())
+                output.note(port.name(), "device removed; waiting for " + port.devicePath() + " to come back");
+        } else if (port.tryReturn()) {
+            output.note(port.name(), "device back: " + port.devicePath());
+        }
+    }
+
+    void send(PortWatch& port, SessionOutput& output, const char* bytes, std::size_t count)
+    {
+        const std::string_view text(bytes, count);
+        if (port.write(text))
+            output.traffic(port.name(), Direction::Sent, text);
+        else
+            output.note(port.name(), "not sent, the device is away: " + zendrik::tools::quoteBytes(text));
+    }
+
+    void loop(std::vector<std::unique_ptr<PortWatch>>& ports, SessionOutput& output, const Options& options)
     {
         bool inputOpen = true;
         auto inputEnded = std::chrono::steady_clock::now();
         while (!g_stop) {
             pump();
-            if (frame && !channel.m_monitorWnd)
-                break;  // the user closed the monitor window
-            copyReceived(channel);
+            for (const auto& port : ports) {
+                if (port->windowClosed())
+                    return;  // the user closed a monitor window
+            }
+            for (const auto& port : ports)
+                watch(*port, output);
             if (!inputOpen) {
                 if (std::chrono::steady_clock::now() - inputEnded >= std::chrono::milliseconds(options.lingerMs))
-                    break;
-                Sleep(10);
+                    return;
+                Sleep(kLookMs);
                 continue;
             }
-            pollfd input{STDIN_FILENO, POLLIN, 0};
-            if (poll(&input, 1, 20) <= 0)
+            pollfd input { STDIN_FILENO, POLLIN, 0 };
+            if (poll(&input, 1, kLookMs) <= 0)
                 continue;
             char buffer[256];
-            const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
             if (got > 0) {
-                channel.Write(buffer, static_cast<DWORD>(got));
+                send(*ports.front(), output, buffer, static_cast<std::size_t>(got));
             } else if (got == 0 || errno != EINTR) {
                 inputOpen = false;
                 inputEnded = std::chrono::steady_clock::now();
             }
         }
-        return 0;
     }
 };
 
@@ -218,6 +211,7 @@ int main(int argc, char** argv)
 {
     std::signal(SIGINT, &onSignal);
     std::signal(SIGTERM, &onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
     g_argc = argc;
     g_argv = argv;
     return AfxWinMain(argc, argv);

@@ -7,7 +7,8 @@
 namespace zendrik::vdevice {
 
 const char* const kUsage =
-    "usage: zendrik-vdevice [--mode instrument|echo] [--path-file FILE] [--map COMn]\n"
+    "usage: zendrik-vdevice [--mode instrument|echo | --replay FILE [--timing]] [--path-file FILE]\n"
+    "                       [--map COMn]\n"
     "\n"
     "Makes a pseudo-terminal pair and plays a small instrument on its far end. The device\n"
     "path a client opens is printed as the first line of standard output once everything\n"
@@ -17,6 +18,10 @@ const char* const kUsage =
     "                     *IDN? gives the identity, MEAS? a reading in volts,\n"
     "                     anything else \"ERROR: unknown command\"; replies end with CR LF\n"
     "  --mode echo        send back every byte as it came\n"
+    "  --replay FILE      play the device side of a session that zendrik-portmon --record\n"
+    "                     wrote: wait for each request, answer with the recorded response;\n"
+    "                     at the stop, exit status 3 unless the whole session was played\n"
+    "  --timing           with --replay, keep the recorded pause before each response\n"
     "  --path-file FILE   also write the device path to FILE (removed at the stop)\n"
     "  --map COMn         map COM1..COM4 to the device in ports.ini while it runs\n"
     "  --help             show this text\n";
@@ -53,6 +58,7 @@ bool isOption(const std::string& argument, std::string_view name)
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error)
 {
     Options options;
+    bool modeGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         std::string value;
@@ -61,6 +67,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         } else if (isOption(argument, "--mode")) {
             if (!takeValue(arguments, i, "--mode", value, error))
                 return std::nullopt;
+            modeGiven = true;
             if (value == "instrument") {
                 options.mode = Mode::Instrument;
             } else if (value == "echo") {
@@ -85,10 +92,28 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                 error = "\"" + value + "\" is not a port name (COM1..COM4)";
                 return std::nullopt;
             }
+        } else if (isOption(argument, "--replay")) {
+            if (!takeValue(arguments, i, "--replay", value, error))
+                return std::nullopt;
+            if (value.empty()) {
+                error = "--replay needs a file name";
+                return std::nullopt;
+            }
+            options.replayFile = value;
+        } else if (argument == "--timing") {
+            options.timing = Timing::AsRecorded;
         } else {
             error = "unknown argument \"" + argument + "\"";
             return std::nullopt;
         }
+    }
+    if (options.replayFile && modeGiven) {
+        error = "--replay plays a recorded device; it takes no --mode";
+        return std::nullopt;
+    }
+    if (options.timing == Timing::AsRecorded && !options.replayFile) {
+        error = "--timing goes with --replay";
+        return std::nullopt;
     }
     return options;
 }

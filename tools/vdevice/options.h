@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device_loop.h"
+#include "replay_loop.h"
 
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@ struct Options {
     Mode mode = Mode::Instrument;
     std::optional<std::string> pathFile;  // where to write the device path
     int mapPort = 0;                      // 1..4: map COMn to the device while it runs
+    std::optional<std::string> replayFile;  // play the device side of this session record
+    Timing timing = Timing::AtOnce;
     bool help = false;
 };
 
