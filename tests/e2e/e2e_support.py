@@ -42,11 +42,14 @@ BUILD_LAYOUT = Layout(os.path.join(BUILD, "bin"), os.path.join(BUILD, "lib"),
 
 
 class Device:
-    """zendrik-vdevice mapped to a COM port of the session."""
+    """zendrik-vdevice mapped to a COM port of the session. A replay (replay=FILE) keeps its
+    standard error for the test to read after stop()."""
 
-    def __init__(self, session, com, mode):
-        self.process = subprocess.Popen([session.layout.tool("zendrik-vdevice"), "--map", com, "--mode", mode],
-                                        env=session.env, stdout=subprocess.PIPE, text=True)
+    def __init__(self, session, com, mode="instrument", replay=None):
+        options = ["--replay", replay] if replay else ["--mode", mode]
+        self.process = subprocess.Popen([session.layout.tool("zendrik-vdevice"), "--map", com, *options],
+                                        env=session.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE if replay else None, text=True)
         ready = select.select([self.process.stdout], [], [], 20)[0]
         self.path = self.process.stdout.readline().strip() if ready else ""
         if not self.path:

@@ -182,5 +182,41 @@ class ParameterTest(e2e.SessionTest):
         self.assertIsNone(self.session.read("zendrik.ini"))
 
 
+class RecordReplayTest(e2e.SessionTest):
+    """A session recorded through zendrik-portmon against the instrument and replayed by
+    zendrik-vdevice to query_instrument.py, which must get the recorded bytes exactly."""
+
+    def test_the_script_gets_the_recorded_answers(self):
+        record = os.path.join(self.session.home, "session.rec")
+        path = self.session.layout.bin + os.pathsep + os.environ.get("PATH", "")
+        code, out, err = self.session.run("record_and_replay.py", "--port", "COM3", "--record", record,
+                                          "*IDN?", "MEAS?", "BOGUS", PATH=path)
+        self.assertEqual((code, err), (0, ""), out)
+        with open(record) as file:
+            lines = [line for line in file.read().splitlines() if line and not line.startswith("#")]
+        self.assertEqual(lines[0], "zendrik-record 1")
+        steps = [re.fullmatch(r'\d+\.\d{3} ([<>]) "(.*)"', line).groups() for line in lines[1:]]
+        self.assertEqual([direction for direction, _ in steps], [">", "<"] * 3)
+        self.assertEqual(steps[0][1], r"*IDN?\n\r")
+        self.assertEqual(steps[1][1], e2e.IDN + r"\r\n")
+        reading = steps[3][1][:-len(r"\r\n")]
+        self.assertRegex(reading, e2e.READING)
+        # The script's answers are the recorded ones, the reading included.
+        received = [line[len("received  "):] for line in out.splitlines() if line.startswith("received  ")]
+        self.assertEqual(received, [e2e.IDN, reading, "ERROR: unknown command"])
+        self.assertTrue(out.endswith("-- the whole session was played\n"), out)
+
+    def test_a_script_that_asks_otherwise_fails_the_replay(self):
+        record = os.path.join(self.session.home, "session.rec")
+        with open(record, "w") as file:
+            file.write('zendrik-record 1\n0.000 > "*IDN?\\n\\r"\n0.005 < "VD-1\\r\\n"\n')
+        device = e2e.Device(self.session, "COM2", replay=record)
+        code, out, _ = self.session.run("query_instrument.py", "--port", "COM2", "--timeout", "0.5", "MEAS?")
+        self.assertEqual(code, 1)
+        self.assertEqual(device.stop(), 3, "the replay says the session was not played")
+        errors = device.process.stderr.read()
+        self.assertIn('unexpected request, line 2: expected "*IDN?\\n\\r", received "MEAS?\\n\\r"', errors)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -13,7 +13,7 @@ LIBDIR = os.environ.get("ZENDRIK_INSTALL_LIBDIR", "lib")
 DATADIR = os.environ.get("ZENDRIK_INSTALL_DATADIR", "share")
 PROGRAMS = ["zendrik-regsvr", "zendrik-vdevice", "zendrik-ports", "zendrik-inspect", "zendrik-version", "setup"]
 LIBRARIES = ["zendrik.so", "libzbase.so", "libzcomm.so", "libzwindow.so", "libzautomation.so"]
-EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "example_support.py"]
+EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "record_and_replay.py", "example_support.py"]
 
 
 def runpath(path):

@@ -184,6 +184,8 @@ TEST(VirtualDevice, StopTakesBackWhatItPublished)
 TEST(VirtualDevice, CommandLine)
 {
     testsupport::ConfigHome home;
+    const std::string badRecord = home.path() + "/bad.rec";
+    std::ofstream(badRecord) << "zendrik-record 1\n0 > \"A\"\n1 = \"B\"\n";
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -195,6 +197,11 @@ TEST(VirtualDevice, CommandLine)
         { { "--mode=loop" }, 2, "unknown mode \"loop\"" },
         { { "extra" }, 2, "unknown argument \"extra\"" },
         { { "--path-file", home.path() + "/no/such/folder/file" }, 1, "cannot write" },
+        { { "--replay" }, 2, "--replay needs a value" },
+        { { "--replay", "x.rec", "--mode", "echo" }, 2, "--replay plays a recorded device; it takes no --mode" },
+        { { "--timing" }, 2, "--timing goes with --replay" },
+        { { "--replay", home.path() + "/missing.rec" }, 1, "cannot read" },
+        { { "--replay", badRecord }, 1, "bad.rec: line 3: the direction is > (to the device) or <" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.arguments));
@@ -203,6 +210,87 @@ TEST(VirtualDevice, CommandLine)
         EXPECT_NE((row.status == 0 ? result.out : result.err).find(row.message), std::string::npos)
             << result.out << result.err;
     }
+}
+
+std::string writeRecord(const testsupport::ConfigHome& home, const std::string& body)
+{
+    const std::string path = home.path() + "/session.rec";
+    std::ofstream(path, std::ios::binary) << "zendrik-record 1\n" << body;
+    return path;
+}
+
+// Stderr of a running device, waited for until it holds `text`.
+bool waitForError(ChildProcess& process, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (process.errors().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline || process.wait(20ms))
+            return false;
+    }
+    return true;
+}
+
+const char* const kRecordedSession = "0.000 > \"*IDN?\\n\\r\"\n"
+                                     "0.004 < \"Orvella Instruments,VD-1,0001,1.0\\r\\n\"\n"
+                                     "0.010 > ~\"MEAS\\?*\\r\"\n"
+                                     "0.300 < \"+4.9007\\r\\n\\xFF\\0\"\n";
+
+TEST(VirtualDevice, ReplayAnswersWithTheRecordedBytes)
+{
+    for (const bool timing : { false, true }) {
+        SCOPED_TRACE(timing ? "--timing" : "at once");
+        testsupport::ConfigHome home;
+        std::vector<std::string> arguments = { "--replay", writeRecord(home, kRecordedSession) };
+        if (timing)
+            arguments.push_back("--timing");
+        VirtualDevice device(arguments);
+        ASSERT_FALSE(device.path().empty()) << device.process().errors();
+        Client client(device.path());
+        client.send("*IDN?\n\r");
+        EXPECT_EQ(client.reply(), "Orvella Instruments,VD-1,0001,1.0\r\n");
+        const auto asked = std::chrono::steady_clock::now();
+        client.send("MEAS? now\n\r");
+        EXPECT_EQ(client.receive(10), std::string("+4.9007\r\n\xff\0", 10));
+        if (timing) {
+            // The recorded pause is a lower bound: a busy machine only makes it longer.
+            EXPECT_GE(std::chrono::steady_clock::now() - asked, 250ms);
+        }
+        device.process().signal(SIGTERM);
+        EXPECT_EQ(device.process().wait(), 0) << device.process().errors();
+        EXPECT_EQ(device.process().errors(), "zendrik-vdevice: replay played all 4 steps\n");
+    }
+}
+
+TEST(VirtualDevice, ReplayReportsAWrongRequestWithWhatWasExpected)
+{
+    testsupport::ConfigHome home;
+    VirtualDevice device({ "--replay", writeRecord(home, kRecordedSession) });
+    ASSERT_FALSE(device.path().empty()) << device.process().errors();
+    Client client(device.path());
+    client.send("*IDN?\n\r");
+    EXPECT_EQ(client.reply(), "Orvella Instruments,VD-1,0001,1.0\r\n");
+    client.send("VOLT 5\n\r");
+    const std::string report = "unexpected request, line 4: expected ~\"MEAS\\?*\\r\", received \"VOLT 5\\n\\r\"";
+    ASSERT_TRUE(waitForError(device.process(), report)) << device.process().errors();
+    client.send("MEAS?\n\r");  // too late: nothing more is answered
+    device.process().signal(SIGTERM);
+    EXPECT_EQ(device.process().wait(), 3);
+    EXPECT_EQ(device.process().errors(), "zendrik-vdevice: " + report + "\nzendrik-vdevice: replay failed: "
+                  + report.substr(std::string("unexpected request, ").size()) + "\n");
+    EXPECT_EQ(client.receive(1), "");
+}
+
+TEST(VirtualDevice, ReplayStoppedHalfwaySaysWhereAndFails)
+{
+    testsupport::ConfigHome home;
+    VirtualDevice device({ "--replay", writeRecord(home, kRecordedSession) });
+    Client client(device.path());
+    client.send("*IDN?\n\r");
+    EXPECT_EQ(client.reply(), "Orvella Instruments,VD-1,0001,1.0\r\n");
+    device.process().signal(SIGTERM);
+    EXPECT_EQ(device.process().wait(), 3);
+    EXPECT_EQ(device.process().errors(),
+              "zendrik-vdevice: replay stopped at line 4 (step 3 of 4): waiting for ~\"MEAS\\?*\\r\"\n");
 }
 
 }  // namespace
