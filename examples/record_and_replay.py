@@ -35,15 +35,19 @@ def read_line(process, timeout=10):
 
 
 def start_device(port, *options):
-    device = subprocess.Popen(["zendrik-vdevice", "--map", port, *options], stdout=subprocess.PIPE, text=True)
+    device = subprocess.Popen(["zendrik-vdevice", "--map", port, *options], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
     if not read_line(device):
         fail("zendrik-vdevice did not start")
     return device
 
 
 def stop_device(device):
+    """Stops the device and passes on what it said (a replay says how far it got)."""
     device.send_signal(signal.SIGTERM)
-    return device.wait(20)
+    _, said = device.communicate(timeout=20)
+    print(said, end="", flush=True)
+    return device.returncode
 
 
 def record(port, path, commands):

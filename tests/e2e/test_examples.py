@@ -204,7 +204,8 @@ class RecordReplayTest(e2e.SessionTest):
         # The script's answers are the recorded ones, the reading included.
         received = [line[len("received  "):] for line in out.splitlines() if line.startswith("received  ")]
         self.assertEqual(received, [e2e.IDN, reading, "ERROR: unknown command"])
-        self.assertTrue(out.endswith("-- the whole session was played\n"), out)
+        self.assertTrue(out.endswith("zendrik-vdevice: replay played all 6 steps\n"
+                                     "-- the whole session was played\n"), out)
 
     def test_a_script_that_asks_otherwise_fails_the_replay(self):
         record = os.path.join(self.session.home, "session.rec")

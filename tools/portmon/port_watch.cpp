@@ -107,8 +107,10 @@ bool PortWatch::tryReturn()
     if (now - m_lastLook < kLookInterval)
         return false;
     m_lastLook = now;
+    // A device node that is not there yet is not worth an open; a network port has no node.
     struct stat info {};
-    if (stat(m_devicePath.c_str(), &info) != 0 || !m_channel.Open(m_settings))
+    const bool isNode = !m_devicePath.empty() && m_devicePath.front() == '/';
+    if ((isNode && stat(m_devicePath.c_str(), &info) != 0) || !m_channel.Open(m_settings))
         return false;
     attachWindow();
     setCaption("");
