@@ -70,6 +70,11 @@ class MemberTest(unittest.TestCase):
         self.assertEqual(self.obj.EchoShort(True), -1)
         self.assertEqual(self.obj.EchoShort(2.5), 2)
         self.assertEqual(self.obj.EchoText(5), "5")
+        self.assertEqual(self.obj.Add("12", "30"), 42, "each text from its own slice")
+        long_text = "\u00e4" + "x" * 5000  # longer than the object's text buffer
+        self.assertEqual(self.obj.EchoText(long_text), long_text)
+        self.obj.Value = long_text
+        self.assertEqual(self.obj.Value, long_text)
         with self.assertRaises(OverflowError):
             self.obj.Echo(2**63)
         with self.assertRaises(TypeError):
@@ -99,6 +104,7 @@ class MemberTest(unittest.TestCase):
             (lambda: self.obj.Add("x", 1), DISP_E_TYPEMISMATCH, 0),
             (lambda: self.obj.Echo(), DISP_E_BADPARAMCOUNT, None),
             (lambda: self.obj.Take(1), DISP_E_BADPARAMCOUNT, None),
+            (lambda: self.obj.Echo(*range(9)), DISP_E_BADPARAMCOUNT, None),  # more than a frame holds
         ]
         for call, code, index in cases:
             with self.subTest(code=hex(code), index=index), self.assertRaises(AutomationError) as caught:

@@ -1,6 +1,7 @@
 """Late-bound objects: members called and properties read and set by name."""
 
 import atexit
+import codecs
 import ctypes
 import weakref
 from ctypes import byref, c_uint32, c_void_p
@@ -122,9 +123,20 @@ def _release_all():
 
 
 _invoke_without_arguments = rt.DispatchCallWithoutArguments
+_dispatch_call = rt.DispatchCall
 _VT_BOOL = rt.VT_BOOL
 _VT_EMPTY = rt.VT_EMPTY
+_VT_I4 = rt.VT_I4
+_VT_I8 = rt.VT_I8
+_VT_R8 = rt.VT_R8
+_VT_DISPATCH = rt.VT_DISPATCH
+_VT_LPWSTR = rt.VT_LPWSTR
 _METHOD_FLAGS = rt.DISPATCH_METHOD | rt.DISPATCH_PROPERTYGET
+_PROPERTYGET = rt.DISPATCH_PROPERTYGET
+_PROPERTYPUT = rt.DISPATCH_PROPERTYPUT
+_MAX_FAST_ARGUMENTS = rt.DISPATCHFRAME_ARGUMENTS
+_decode_utf16 = codecs.utf_16_le_decode
+_I32_MIN, _I32_MAX = -2**31, 2**31 - 1
 
 
 def _member(name, dispid):
@@ -134,44 +146,132 @@ def _member(name, dispid):
 
     def member(self, *args):
         if args:
-            return self._invoke(dispid, _METHOD_FLAGS, args, name)
-        # Without arguments (IsCharAvailable, ControlToWindows): one foreign call into
-        # buffers kept by the object.
+            return self._call(dispid, _METHOD_FLAGS, args, name)
+        # Without arguments (IsCharAvailable, ControlToWindows): the shortest foreign call.
         state = self.__dict__
+        buffers = state.pop("_buffers", None)
         pointer = state["_pointer"]
-        buffers = state["_buffers"]
         if buffers is None or buffers.pointer != pointer:
-            buffers = self._new_buffers()
-            pointer = buffers.pointer
-        hr = _invoke_without_arguments(pointer, dispid, buffers.result_address, buffers.info_address)
-        if hr < 0:
-            rt.VariantClear(byref(buffers.result))
-            raise AutomationError(hr, name, None, _exception_text(buffers.info))
-        kind = buffers.kind
-        if kind.value == _VT_BOOL:
-            kind.value = _VT_EMPTY
-            return buffers.boolean.value != 0
-        return _take_result(buffers.result)
+            buffers = _CallBuffers(self._interface())  # raises for a closed object
+        try:
+            hr = _invoke_without_arguments(pointer, dispid, buffers.result_address, buffers.info_address)
+            if hr < 0:
+                rt.VariantClear(byref(buffers.frame.result))
+                raise AutomationError(hr, name, None, _exception_text(buffers.frame.exception))
+            kind = buffers.kind
+            if kind.value == _VT_BOOL:
+                kind.value = _VT_EMPTY
+                return buffers.boolean.value != 0
+            return _take_result(buffers.frame.result)
+        finally:
+            state["_buffers"] = buffers
 
     member.__name__ = member.__qualname__ = name
     return member
 
 
-class _CallBuffers:
-    """What an argument-less call needs, made once per object. Like the object itself, they
-    serve one thread at a time."""
+def _property(name, dispid):
+    """A property of one object's own class: every read is a property get of the object."""
 
-    __slots__ = ("pointer", "result", "info", "result_address", "info_address", "kind", "boolean")
+    def get(self):
+        return self._call(dispid, _PROPERTYGET, (), name)
+
+    get.__name__ = get.__qualname__ = name
+    return property(get)
+
+
+class _CallBuffers:
+    """One DISPATCHFRAME and views of its fields, made once per object. A call takes the
+    buffers from the object and gives them back afterwards, so a second thread or a call
+    made from inside a call gets buffers of its own instead of sharing these."""
+
+    __slots__ = ("pointer", "frame", "address", "result_address", "info_address", "kind", "low",
+                 "real", "boolean", "int32", "text", "slots")
+
+    TEXT_UNITS = 4096  # a longer text result comes back as a BSTR, read the slow way
 
     def __init__(self, pointer):
         self.pointer = pointer
-        self.result = rt.VARIANT()
-        self.info = rt.EXCEPINFO()
-        self.result_address = ctypes.addressof(self.result)
-        self.info_address = ctypes.addressof(self.info)
-        # Views of the result's kind and of a Boolean value, the common answer of a poll.
-        self.kind = ctypes.c_uint16.from_address(self.result_address)
-        self.boolean = ctypes.c_int16.from_address(self.result_address + 8)
+        self.frame = rt.DISPATCHFRAME()
+        self.address = ctypes.addressof(self.frame)
+        self.result_address = self.address
+        self.info_address = self.address + rt.DISPATCHFRAME.exception.offset
+        text = (ctypes.c_char * (2 * self.TEXT_UNITS))()
+        self.frame.text = ctypes.addressof(text)
+        self.frame.textCapacity = self.TEXT_UNITS
+        self.text = memoryview(text)  # keeps the array alive
+        self.kind, self.low, self.real = self._views(self.address)
+        self.boolean = ctypes.c_int16.from_address(self.address + 8)
+        self.int32 = ctypes.c_int32.from_address(self.address + 8)
+        self.slots = []
+        arguments = self.address + rt.DISPATCHFRAME.arguments.offset
+        for index in range(_MAX_FAST_ARGUMENTS):
+            at = arguments + 24 * index
+            self.slots.append(self._views(at) + (ctypes.c_int64.from_address(at + 16),))
+
+    @staticmethod
+    def _views(at):
+        """A variant's kind, its 64 bits of value as an integer and as a double."""
+        return (ctypes.c_uint16.from_address(at), ctypes.c_int64.from_address(at + 8),
+                ctypes.c_double.from_address(at + 8))
+
+    def fill(self, args):
+        """Writes the arguments, last first; the UTF-16 of all text arguments is returned as
+        one block that the frame's text slots point into."""
+        texts = None
+        slot = len(args)
+        for value in args:
+            slot -= 1
+            kind, low, real, length = self.slots[slot]
+            if isinstance(value, str):
+                units = value.encode("utf-16-le", "surrogatepass")
+                if texts is None:
+                    low.value = 0
+                    texts = units
+                else:
+                    low.value = len(texts) // 2
+                    texts += units
+                length.value = len(units) // 2
+                kind.value = _VT_LPWSTR
+            elif isinstance(value, bool):  # before int: bool is an int
+                low.value = -1 if value else 0
+                kind.value = _VT_BOOL
+            elif isinstance(value, int):
+                if _I32_MIN <= value <= _I32_MAX:
+                    kind.value = _VT_I4
+                elif value in _INT64:
+                    kind.value = _VT_I8
+                else:
+                    raise OverflowError("automation: %d does not fit in 64 bits" % value)
+                low.value = value
+            elif isinstance(value, float):
+                real.value = value
+                kind.value = _VT_R8
+            elif value is None:
+                kind.value = _VT_EMPTY
+            elif isinstance(value, Dispatch):
+                low.value = value._interface()  # the call's own: the member adds a reference to keep it
+                kind.value = _VT_DISPATCH
+            else:
+                raise TypeError("automation: cannot pass a %s" % type(value).__name__)
+        return texts
+
+    def result(self):
+        """The Python value of the frame's result; the frame is left empty for the next call."""
+        kind = self.kind
+        vt = kind.value
+        if vt == _VT_LPWSTR:
+            kind.value = _VT_EMPTY
+            return _decode_utf16(self.text[:2 * self.low.value], "surrogatepass")[0]
+        if vt == _VT_BOOL:
+            kind.value = _VT_EMPTY
+            return self.boolean.value != 0
+        if vt == _VT_EMPTY:
+            return None
+        if vt == _VT_I4:
+            kind.value = _VT_EMPTY
+            return self.int32.value
+        return _take_result(self.frame.result)
 
 
 class Dispatch:
@@ -284,10 +384,31 @@ class Dispatch:
             raise AutomationError(hr, what, index, description)
         return _take_result(result)
 
-    def _new_buffers(self):
-        buffers = _CallBuffers(self._interface())  # raises for a closed object
-        object.__setattr__(self, "_buffers", buffers)
-        return buffers
+    def _call(self, dispid, flags, args, what):
+        """A call through the object's DISPATCHFRAME: one foreign call, nothing made anew
+        unless the buffers are in use (another thread, a call from inside a call)."""
+        count = len(args)
+        if count > _MAX_FAST_ARGUMENTS:
+            return self._invoke(dispid, flags, args, what, put=bool(flags & _PROPERTYPUT))
+        state = self.__dict__
+        buffers = state.pop("_buffers", None)
+        pointer = state["_pointer"]
+        if buffers is None or buffers.pointer != pointer:
+            buffers = _CallBuffers(self._interface())  # raises for a closed object
+        try:
+            hr = _dispatch_call(pointer, dispid, flags, count, buffers.fill(args), buffers.address)
+            if hr < 0:
+                frame = buffers.frame
+                if buffers.kind.value != _VT_EMPTY:
+                    rt.VariantClear(byref(frame.result))
+                description = _exception_text(frame.exception)
+                index = None
+                if (hr & 0xFFFFFFFF) in ARGUMENT_ERRORS and frame.argumentError < count:
+                    index = count - 1 - frame.argumentError
+                raise AutomationError(hr, what, index, description)
+            return buffers.result()
+        finally:
+            state["_buffers"] = buffers
 
     def __getattr__(self, name):
         if name.startswith("_"):
@@ -295,11 +416,15 @@ class Dispatch:
         dispid = self._dispid(name)
         if dispid not in self._methods:
             try:
-                return self._invoke(dispid, rt.DISPATCH_PROPERTYGET, (), name)
+                value = self._call(dispid, _PROPERTYGET, (), name)
             except AutomationError as error:
                 if error.hresult not in (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT):
                     raise
                 self._methods.add(dispid)
+            else:
+                # A property stays a property: this spelling is now read without __getattr__.
+                setattr(type(self), name, _property(name, dispid))
+                return value
         # A method stays a method: this spelling is now found without a call.
         setattr(type(self), name, _member(name, dispid))
         return getattr(self, name)
@@ -308,7 +433,7 @@ class Dispatch:
         if name.startswith("_"):
             object.__setattr__(self, name, value)
             return
-        self._invoke(self._dispid(name), rt.DISPATCH_PROPERTYPUT, (value,), name, put=True)
+        self._call(self._dispid(name), _PROPERTYPUT, (value,), name)
 
 
 def clsid_from_progid(progid):

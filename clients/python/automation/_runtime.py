@@ -61,8 +61,21 @@ class EXCEPINFO(Structure):
                 ("pfnDeferredFillIn", c_void_p), ("scode", c_int32)]
 
 
+# Kind of a text argument or result inside a DISPATCHFRAME (not a variant's kind).
+VT_LPWSTR = 31
+DISPATCHFRAME_ARGUMENTS = 8
+
+
+class DISPATCHFRAME(Structure):
+    """The buffers of one DispatchCall, made once per object."""
+    _fields_ = [("result", VARIANT), ("exception", EXCEPINFO), ("argumentError", c_uint32),
+                ("textCapacity", c_uint32), ("text", c_void_p),
+                ("arguments", VARIANT * DISPATCHFRAME_ARGUMENTS)]
+
+
 assert ctypes.sizeof(VARIANT) == 24 and ctypes.sizeof(DISPPARAMS) == 24
 assert ctypes.sizeof(EXCEPINFO) == 64
+assert DISPATCHFRAME.arguments.offset == 104
 
 
 def guid(text):
@@ -95,6 +108,10 @@ VariantInit = _declare("VariantInit", None, POINTER(VARIANT))
 # addresses (the fast path of a polling loop).
 DispatchCallWithoutArguments = _declare("DispatchCallWithoutArguments", HRESULT, c_void_p, DISPID,
                                         c_void_p, c_void_p)
+# Any call with arguments, and property reads and writes, in one foreign call: object, member
+# id, flags, argument count, the UTF-16 of the text arguments (bytes or None), the frame.
+DispatchCall = _declare("DispatchCall", HRESULT, c_void_p, DISPID, c_uint16, c_uint32, ctypes.c_char_p,
+                        c_void_p)
 VariantClear = _declare("VariantClear", HRESULT, POINTER(VARIANT))
 VariantCopyInd = _declare("VariantCopyInd", HRESULT, POINTER(VARIANT), POINTER(VARIANT))
 CLSIDFromProgID = _declare("CLSIDFromProgID", HRESULT, c_void_p, POINTER(GUID))

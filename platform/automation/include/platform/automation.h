@@ -212,6 +212,7 @@ enum : VARTYPE {
     VT_UINT = 23,
     VT_VOID = 24,
     VT_HRESULT = 25,
+    VT_LPWSTR = 31,  // not a variant's kind, but in this platform's DISPATCHFRAME
     VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000,
     VT_TYPEMASK = 0x0FFF,
@@ -342,6 +343,34 @@ void CoFreeUnusedLibraries();
 // foreign call with four arguments for hosts that pay for each one (a ctypes client polling).
 HRESULT DispatchCallWithoutArguments(IDispatch* object, DISPID member, VARIANT* result,
                                      EXCEPINFO* exception);
+
+// This platform's own: the per-object buffers of DispatchCall, made once by a host.
+// `arguments` are in rgvarg order (the last argument first). An argument of kind VT_LPWSTR
+// names UTF-16 text inside DispatchCall's `texts`: its first unit at `ullVal`, its length in
+// units in `brecVal.pRecInfo`; DispatchCall passes it as a BSTR and sets the slot to VT_EMPTY
+// afterwards. Any other argument is passed as it is and stays the caller's. A BSTR result
+// that fits in `text` (capacity `textCapacity` units) is copied there and freed: the result
+// then has kind VT_LPWSTR and its length in units in `ullVal`. Any other result is the
+// caller's to read and clear.
+constexpr UINT DISPATCHFRAME_ARGUMENTS = 8;
+struct DISPATCHFRAME {
+    VARIANT result;
+    EXCEPINFO exception;
+    UINT argumentError;  // index in `arguments` of a refused argument, else 0xFFFFFFFF
+    UINT textCapacity;
+    OLECHAR* text;
+    VARIANT arguments[DISPATCHFRAME_ARGUMENTS];
+};
+static_assert(offsetof(DISPATCHFRAME, exception) == 24 && offsetof(DISPATCHFRAME, argumentError) == 88
+              && offsetof(DISPATCHFRAME, text) == 96 && offsetof(DISPATCHFRAME, arguments) == 104,
+              "a ctypes host mirrors this layout");
+
+// This platform's own: Invoke of `member` with `count` arguments of `frame` and `flags`
+// (with DISPATCH_PROPERTYPUT the one argument is named DISPID_PROPERTYPUT and there is no
+// result), IID_NULL, the user's locale. One foreign call for a script host's every call
+// with arguments and property read; E_INVALIDARG for more than DISPATCHFRAME_ARGUMENTS.
+HRESULT DispatchCall(IDispatch* object, DISPID member, WORD flags, UINT count,
+                     const OLECHAR* texts, DISPATCHFRAME* frame);
 
 }  // extern "C"
 
