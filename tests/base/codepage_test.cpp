@@ -98,6 +98,41 @@ TEST(CodePages, SizeQueryAndBufferRulesOfBothDirections)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+// Long ASCII runs are copied block by block: a byte outside ASCII at any place of a block, or
+// just after one, still goes through the table, in both directions and both code pages.
+TEST(CodePages, EveryByteInsideLongAsciiTextRoundTrips)
+{
+    for (UINT page : { UINT{CP_ACP}, UINT{CP_OEMCP} }) {
+        for (std::size_t place : { 0, 1, 15, 16, 17, 31, 32, 39 }) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string narrow(40, 'a');
+                narrow[place] = static_cast<char>(byte);
+                SCOPED_TRACE(::testing::Message() << "page " << page << " place " << place << " byte " << byte);
+                char16_t wide[40] = {};
+                ASSERT_EQ(MultiByteToWideChar(page, 0, narrow.data(), 40, wide, 40), 40);
+                EXPECT_EQ(wide[place], page == CP_ACP ? ansiToUnicode(static_cast<unsigned char>(byte))
+                                                      : oemToUnicode(static_cast<unsigned char>(byte)));
+                EXPECT_EQ(std::u16string_view(wide, place), std::u16string(place, u'a'));
+                char back[40] = {};
+                BOOL used = TRUE;
+                ASSERT_EQ(WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide, 40, back, 40, nullptr, &used), 40);
+                EXPECT_EQ(std::string(back, 40), narrow);
+                EXPECT_EQ(used, FALSE);
+            }
+        }
+    }
+    // Too small a destination is refused and left untouched; a size query writes nothing.
+    char16_t wide[4] = { u'x', u'x', u'x', u'x' };
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abcde", 5, wide, 4), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::u16string_view(wide, 4), u"xxxx");
+    char narrow[4] = { 'x', 'x', 'x', 'x' };
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"abcde", 5, narrow, 4, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(narrow, 4), "xxxx");
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"abcde", 5, nullptr, 0, nullptr, nullptr), 5);
+}
+
 TEST(CodePages, Utf8DecodesStrictlyOrWithReplacement)
 {
     const struct { std::string in; std::u16string lenient; bool valid; } rows[] = {

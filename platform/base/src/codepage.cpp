@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace zendrik::base {
 namespace {
@@ -208,6 +209,47 @@ int deliver(const std::basic_string<Char>& converted, Char* destination, int des
     return needed;
 }
 
+// ASCII reads the same in 1252, 850 and UTF-16, and most text is nothing else: a run of it
+// is copied without a table. Returns how many leading units were ASCII (and copied).
+template <typename In, typename Out>
+std::size_t copyAsciiPrefix(const In* in, std::size_t length, Out* out)
+{
+    constexpr std::size_t kBlock = 16;
+    std::size_t i = 0;
+    for (; i + kBlock <= length; i += kBlock) {
+        unsigned any = 0;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            any |= static_cast<std::make_unsigned_t<In>>(in[i + k]);
+        if (any >= 0x80)
+            break;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            out[i + k] = static_cast<Out>(in[i + k]);
+    }
+    for (; i < length && static_cast<std::make_unsigned_t<In>>(in[i]) < 0x80; ++i)
+        out[i] = static_cast<Out>(in[i]);
+    return i;
+}
+
+// The size-query rules for a single-byte code page, where every byte is one UTF-16 unit:
+// 0 with the error set, or the length with `ready` true when the destination takes it.
+int singleByteLength(std::size_t length, int destinationLength, bool& ready)
+{
+    ready = false;
+    if (length > static_cast<std::size_t>(INT32_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int needed = static_cast<int>(length);
+    if (destinationLength == 0)
+        return needed;
+    if (destinationLength < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    ready = true;
+    return needed;
+}
+
 void convertBuffer(LPCSTR source, LPSTR destination, std::size_t length, char16_t (*decode)(unsigned char),
                    std::optional<unsigned char> (*encode)(char16_t, BestFitMode))
 {
@@ -234,12 +276,16 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLen
             SetLastError(ERROR_NO_UNICODE_TRANSLATION);
             return 0;
         }
-    } else {
-        auto decode = codePage == CP_ACP ? ansiToUnicode : oemToUnicode;
-        for (char c : in)
-            out.push_back(decode(static_cast<unsigned char>(c)));
+        return deliver(out, destination, destinationLength);
     }
-    return deliver(out, destination, destinationLength);
+    bool ready = false;
+    const int needed = singleByteLength(in.size(), destinationLength, ready);
+    if (!ready)
+        return needed;
+    auto decode = codePage == CP_ACP ? ansiToUnicode : oemToUnicode;
+    for (std::size_t i = copyAsciiPrefix(in.data(), in.size(), destination); i < in.size(); ++i)
+        destination[i] = decode(static_cast<unsigned char>(in[i]));
+    return needed;
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sourceLength, LPSTR destination,
@@ -260,8 +306,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sou
         length = static_cast<std::size_t>(sourceLength);
     }
     std::u16string_view in(source, length);
-    std::string out;
     if (codePage == CP_UTF8) {
+        std::string out;
         encodeUtf8(in, out, false);
         return deliver(out, destination, destinationLength);
     }
@@ -269,15 +315,19 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sou
     BestFitMode mode = (flags & WC_NO_BEST_FIT_CHARS) ? BestFitMode::Forbidden : BestFitMode::Allowed;
     char fallback = defaultChar ? *defaultChar : '?';
     bool usedDefault = false;
-    for (char16_t c : in) {
-        auto byte = encode(c, mode);
+    bool ready = false;
+    const int needed = singleByteLength(in.size(), destinationLength, ready);
+    std::size_t i = ready ? copyAsciiPrefix(in.data(), in.size(), destination) : 0;
+    for (; i < in.size(); ++i) {
+        auto byte = encode(in[i], mode);
         if (!byte)
             usedDefault = true;
-        out.push_back(byte ? static_cast<char>(*byte) : fallback);
+        if (ready)
+            destination[i] = byte ? static_cast<char>(*byte) : fallback;
     }
     if (usedDefaultChar)
         *usedDefaultChar = usedDefault ? TRUE : FALSE;
-    return deliver(out, destination, destinationLength);
+    return needed;
 }
 
 BOOL OemToCharBuffA(LPCSTR source, LPSTR destination, DWORD length)
