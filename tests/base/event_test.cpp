@@ -49,7 +49,42 @@ TEST(Handles, TableOwnsObjectsAndRefusesStaleOnes)
     }
     HANDLE next = zendrik::base::registerHandle(std::make_unique<Counted>(&alive));
     EXPECT_NE(next, h) << "handle values are not reused";
+    // Values near a live handle, and addresses, name nothing.
+    const auto value = reinterpret_cast<std::uintptr_t>(next);
+    for (std::uintptr_t foreign : { value + 1, value + 4, value + (std::uintptr_t{1} << 22), value - (std::uintptr_t{1} << 22),
+                                    reinterpret_cast<std::uintptr_t>(&alive), ~std::uintptr_t{3} }) {
+        SCOPED_TRACE(foreign);
+        SetLastError(0);
+        EXPECT_EQ(zendrik::base::objectOf(reinterpret_cast<HANDLE>(foreign)), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(foreign)));
+    }
+    EXPECT_NE(zendrik::base::objectOf(next), nullptr);
     CloseHandle(next);
+}
+
+// Lookups take no lock: one thread looks up a live handle and a closed one while another
+// registers and closes handles, reusing their slots (the thread sanitizer watches).
+TEST(Handles, LookupsRaceWithRegisteringAndClosing)
+{
+    struct Plain : zendrik::base::KernelObject {};
+    HANDLE live = zendrik::base::registerHandle(std::make_unique<Plain>());
+    HANDLE closed = zendrik::base::registerHandle(std::make_unique<Plain>());
+    CloseHandle(closed);
+    std::atomic<bool> done = false;
+    std::thread churn([&] {
+        for (int i = 0; i < 20000; ++i)
+            CloseHandle(zendrik::base::registerHandle(std::make_unique<Plain>()));
+        done = true;
+    });
+    int wrong = 0;
+    while (!done) {
+        wrong += zendrik::base::objectOf(live) == nullptr;
+        wrong += zendrik::base::objectOf(closed) != nullptr;
+    }
+    churn.join();
+    EXPECT_EQ(wrong, 0);
+    CloseHandle(live);
 }
 
 TEST(Events, ManualAndAutomaticReset)
