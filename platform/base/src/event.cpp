@@ -47,6 +47,24 @@ int pollReadable(int fd, DWORD milliseconds, Clock::time_point deadline)
     }
 }
 
+bool addToCounter(int fd)
+{
+    std::uint64_t one = 1;
+    if (write(fd, &one, sizeof one) == sizeof one)
+        return true;
+    setLastErrorFromErrno(errno);
+    return false;
+}
+
+bool clearCounter(int fd)
+{
+    std::uint64_t value = 0;
+    if (read(fd, &value, sizeof value) == sizeof value || errno == EAGAIN)
+        return true;
+    setLastErrorFromErrno(errno);
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Event> Event::create(Reset reset, State initial)
@@ -56,7 +74,7 @@ std::unique_ptr<Event> Event::create(Reset reset, State initial)
         setLastErrorFromErrno(errno);
         return nullptr;
     }
-    return std::unique_ptr<Event>(new Event(fd, reset));
+    return std::unique_ptr<Event>(new Event(fd, reset, initial));
 }
 
 Event::~Event()
@@ -67,20 +85,22 @@ Event::~Event()
 bool Event::set()
 {
     g_setFence.fetch_add(1, std::memory_order_release);
-    std::uint64_t one = 1;
-    if (write(m_fd, &one, sizeof one) == sizeof one)
-        return true;
-    setLastErrorFromErrno(errno);
-    return false;
+    if (m_reset == Reset::Automatic)
+        return addToCounter(m_fd);
+    std::lock_guard lock(m_mutex);
+    if (!m_signalled)
+        m_signalled = addToCounter(m_fd);
+    return m_signalled;
 }
 
 bool Event::reset()
 {
-    std::uint64_t value = 0;
-    if (read(m_fd, &value, sizeof value) == sizeof value || errno == EAGAIN)
-        return true;
-    setLastErrorFromErrno(errno);
-    return false;
+    if (m_reset == Reset::Automatic)
+        return clearCounter(m_fd);
+    std::lock_guard lock(m_mutex);
+    if (m_signalled)
+        m_signalled = !clearCounter(m_fd);
+    return !m_signalled;
 }
 
 bool Event::isSignalled() const

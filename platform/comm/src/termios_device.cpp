@@ -239,7 +239,7 @@ BOOL TermiosDevice::clearError(DWORD& errors, COMSTAT& status)
 BOOL TermiosDevice::read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
 {
     // Reads take what is queued and never wait for more: callers ask only for queued bytes.
-    beginTransfer(overlapped);
+    // Finished at once, so the transfer is only ever recorded as finished.
     ssize_t n = 0;
     do
         n = count ? ::read(m_fd, buffer, count) : 0;
@@ -340,8 +340,11 @@ BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
         DWORD ignored = 0;
         overlappedResult(*m_pending.overlapped, ignored, TRUE);
     }
-    beginTransfer(overlapped);
-    m_pending = PendingWrite { &overlapped, static_cast<const unsigned char*>(buffer), count, 0, outputQueued(),
+    // Counting the queue costs a call; after a write that drained it nothing else can have
+    // filled it (the port is ours alone), so it is counted only when that is not known.
+    const DWORD queuedBefore = m_outputDrained ? 0 : outputQueued();
+    m_outputDrained = false;
+    m_pending = PendingWrite { &overlapped, static_cast<const unsigned char*>(buffer), count, 0, queuedBefore,
                                std::nullopt };
     const auto total = static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
         + m_timeouts.WriteTotalTimeoutConstant;
@@ -351,6 +354,7 @@ BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
     int error = 0;
     switch (advance(m_pending, error)) {
     case Progress::Done:
+        m_outputDrained = true;
         return finishWrite(ERROR_SUCCESS, count, done);
     case Progress::Failed:
         // Refused at once: nothing is under way.
@@ -359,6 +363,9 @@ BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
     case Progress::Waiting:
         break;
     }
+    // Only a write that did not finish at once is ever seen under way (its event reset): one
+    // that did costs no event round trip.
+    beginTransfer(overlapped);
     done = 0;
     SetLastError(ERROR_IO_PENDING);
     return FALSE;
@@ -371,8 +378,10 @@ BOOL TermiosDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
     for (;;) {
         int error = 0;
         const Progress progress = advance(m_pending, error);
-        if (progress == Progress::Done)
+        if (progress == Progress::Done) {
+            m_outputDrained = true;
             return finishWrite(ERROR_SUCCESS, m_pending.size, done);
+        }
         if (progress == Progress::Failed)
             return finishWrite(base::windowsErrorFromErrno(error), m_pending.handed, done);
         if (m_pending.deadline && Clock::now() >= *m_pending.deadline)

@@ -63,6 +63,7 @@ private:
     DCB m_dcb {};
     LineConfig m_line;
     PendingWrite m_pending;
+    bool m_outputDrained = false;  // the driver counted no output since the last write ended
 };
 
 }  // namespace zendrik::comm

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -186,9 +187,14 @@ public:
     DWORD wait(DWORD milliseconds);
 
 private:
-    Event(int fd, Reset reset) : m_fd(fd), m_reset(reset) {}
+    Event(int fd, Reset reset, State initial)
+        : m_fd(fd), m_reset(reset), m_signalled(initial == State::Signalled) {}
     int m_fd;
     Reset m_reset;
+    // A manual event changes state only in set() and reset(), so they know it and skip the
+    // system call that would not change it (a transfer's event is set on every transfer).
+    std::mutex m_mutex;
+    bool m_signalled;
 };
 
 // Takes ownership; returns the new handle (never null, never INVALID_HANDLE_VALUE).
