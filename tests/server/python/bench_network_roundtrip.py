@@ -22,7 +22,6 @@ import serial
 import server_support as support
 from server_support import automation
 
-SER2NET = "/usr/sbin/ser2net"
 ROUNDS = 6
 REQUEST = b"ping\r"
 
@@ -40,53 +39,18 @@ while True:
 """
 
 
-def free_port():
-    import socket
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def listening(port):
-    wanted = "0100007F:%04X" % port
-    with open("/proc/net/tcp") as table:
-        next(table)
-        return any(line.split()[1] == wanted and line.split()[3] == "0A" for line in table)
-
-
-class Route:
-    """ser2net serving the device side of a pseudo-terminal with RFC 2217 on a loopback port."""
+class EchoRoute(support.Ser2netRoute):
+    """The route with a child process answering every byte on the far end."""
 
     def __init__(self, folder):
-        self.controller, self.device = os.openpty()
-        tty.setraw(self.controller)
-        tty.setraw(self.device)
-        self.port = free_port()
-        config = os.path.join(folder, "ser2net.yaml")
-        with open(config, "w") as out:
-            out.write("connection: &bench\n  accepter: telnet(rfc2217),tcp,127.0.0.1,%d\n"
-                      "  connector: serialdev,%s,9600n81,local\n" % (self.port, os.ttyname(self.device)))
-        self.server = subprocess.Popen([SER2NET, "-n", "-u", "-c", config, "-P", os.path.join(folder, "pid")],
-                                       stderr=subprocess.DEVNULL)
-        for _ in range(500):
-            if listening(self.port):
-                break
-            time.sleep(0.01)
-        else:
-            sys.exit("ser2net does not listen")
+        super().__init__(folder)
         self.responder = subprocess.Popen([sys.executable, "-c", RESPONDER, str(self.controller)],
                                           pass_fds=[self.controller])
 
-    def url(self):
-        return "rfc2217://127.0.0.1:%d" % self.port
-
     def close(self):
-        self.server.terminate()
-        self.server.wait()
         self.responder.kill()
         self.responder.wait()
-        os.close(self.controller)
-        os.close(self.device)
+        super().close()
 
 
 def median(values):
@@ -160,7 +124,7 @@ def main():
     if "--load" in sys.argv:
         load = subprocess.Popen([sys.executable, "-c", "while True: pass"])
     folder = tempfile.TemporaryDirectory(prefix="zendrik-netbench-")
-    route = Route(folder.name)
+    route = EchoRoute(folder.name)
     try:
         ours, theirs = [], []
         for _ in range(ROUNDS):

@@ -87,6 +87,79 @@ class Line:
         return self.queued()
 
 
+SER2NET = "/usr/sbin/ser2net"
+
+
+def _free_port():
+    import socket
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def _listening(port):
+    wanted = "0100007F:%04X" % port
+    with open("/proc/net/tcp") as table:
+        next(table)
+        return any(line.split()[1] == wanted and line.split()[3] == "0A" for line in table)
+
+
+class Ser2netRoute:
+    """A real ser2net in the foreground serving the device side of a pseudo-terminal on a free
+    loopback port (RFC 2217, or raw with raw=True); the controller side is the far end."""
+
+    def __init__(self, folder, raw=False):
+        self.controller, self.device = os.openpty()
+        tty.setraw(self.controller)
+        tty.setraw(self.device)
+        self.port = _free_port()
+        self.raw = raw
+        self.config = os.path.join(folder, "ser2net-%d.yaml" % self.port)
+        accepter = "tcp" if raw else "telnet(rfc2217),tcp"
+        with open(self.config, "w") as out:
+            out.write("connection: &route\n  accepter: %s,127.0.0.1,%d\n"
+                      "  connector: serialdev,%s,9600n81,local\n" % (accepter, self.port, os.ttyname(self.device)))
+        self.server = None
+        self.start()
+
+    def start(self):
+        self.server = subprocess.Popen([SER2NET, "-n", "-u", "-c", self.config, "-P", self.config + ".pid"],
+                                       stderr=subprocess.DEVNULL)
+        for _ in range(500):  # ready once it listens; a bounded look
+            if _listening(self.port):
+                return
+            time.sleep(0.01)
+        raise AssertionError("ser2net does not listen on port %d" % self.port)
+
+    def stop(self):
+        if self.server:
+            self.server.terminate()
+            self.server.wait()
+            self.server = None
+
+    def url(self):
+        return "%s://127.0.0.1:%d" % ("socket" if self.raw else "rfc2217", self.port)
+
+    def map(self, com="COM2"):
+        with open(os.path.join(CONFIG, "ports.ini"), "w") as ports:
+            ports.write("[Ports]\n%s=%s\n" % (com, self.url()))
+
+    def receive(self, count, timeout=2.0):
+        data = b""
+        deadline = time.monotonic() + timeout
+        while len(data) < count:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.controller], [], [], left)[0]:
+                break
+            data += os.read(self.controller, count - len(data))
+        return data
+
+    def close(self):
+        self.stop()
+        os.close(self.controller)
+        os.close(self.device)
+
+
 def write_profile(name, text):
     with open(os.path.join(CONFIG, name), "w") as profile:
         profile.write(text)
