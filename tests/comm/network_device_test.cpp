@@ -252,6 +252,36 @@ TEST_P(NetworkPortTest, BytesCrossExactlyBothWays)
     EXPECT_TRUE(received == in) << "the bytes that arrived differ";
 }
 
+TEST_P(NetworkPortTest, WriteEndsAtItsTimeOutAndTheStreamStaysInStep)
+{
+    open();
+    // Nobody reads the far end, so the line, ser2net and both sockets fill up and the write
+    // ends at its time-out with what went. All 0xFF: every byte is doubled on the wire, so the
+    // end may fall inside a pair, which must still be completed.
+    COMMTIMEOUTS timeouts { 0, 0, 0, 0, 300 };
+    ASSERT_TRUE(SetCommTimeouts(m_port, &timeouts));
+    const std::string flood(16 << 20, '\xff');
+    DWORD done = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(write(flood, done));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    ASSERT_GT(done, 0u);
+    ASSERT_LT(done, flood.size());
+
+    // What arrives is exactly the bytes the write reported, then the next write follows intact.
+    std::string arrived;
+    std::thread reader([&] { arrived = m_pty.receive(done + 4, 30s); });
+    timeouts.WriteTotalTimeoutConstant = 20000;
+    EXPECT_TRUE(SetCommTimeouts(m_port, &timeouts));
+    DWORD nextDone = 0;
+    EXPECT_TRUE(write("next", nextDone));
+    EXPECT_EQ(nextDone, 4u);
+    reader.join();
+    EXPECT_EQ(arrived.size(), static_cast<std::size_t>(done) + 4);
+    EXPECT_EQ(arrived.find_first_not_of('\xff'), static_cast<std::size_t>(done));
+    EXPECT_EQ(arrived.substr(done), "next");
+}
+
 TEST_P(NetworkPortTest, PurgeDropsWhatCameBefore)
 {
     open();
