@@ -31,7 +31,8 @@ namespace {
 // zendrik-portmon with pipes on its standard input and output.
 class Monitor {
 public:
-    explicit Monitor(const std::vector<std::string>& arguments)
+    // `environment` entries ("NAME=value") are added to this process's for the child only.
+    explicit Monitor(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
     {
         int in[2];
         int out[2];
@@ -47,7 +48,13 @@ public:
         for (const std::string& argument : all)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        std::vector<char*> envp;
+        for (char** entry = environ; *entry; ++entry)
+            envp.push_back(*entry);
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
@@ -303,8 +310,19 @@ TEST(PortMonitorProgram, TwoPortsOnOneTimeline)
     mapPort(1, first.devicePath());
     mapPort(3, second.devicePath());
     const std::string log = dir.file("traffic.log");
-    Monitor monitor({ "COM3", "COM1", "--headless", "--time", "relative", "--log", log });
+    const std::string socket = dir.file("inspect.sock");
+    Monitor monitor({ "COM3", "COM1", "--headless", "--time", "relative", "--log", log },
+                    { "ZENDRIK_INSPECT=" + socket });
     ASSERT_TRUE(monitor.waitFor("COM1 ! monitoring"));
+    // A window of its own for each port, both shown.
+    const auto windows = testsupport::runProgram(ZENDRIK_INSPECT_TOOL, { socket, "list" });
+    ASSERT_EQ(windows.status, 0) << windows.err;
+    for (const char* caption : { "\"COM3 traffic\"", "\"COM1 traffic\"" }) {
+        const auto line = windows.out.find(caption);
+        ASSERT_NE(line, std::string::npos) << windows.out;
+        EXPECT_NE(windows.out.substr(line, windows.out.find('\n', line) - line).find("visible"), std::string::npos)
+            << windows.out;
+    }
     const std::pair<testsupport::PtyPair*, std::string> steps[] = {
         { &first, "one" }, { &second, "two" }, { &first, "three" }, { &second, "four" },
     };
