@@ -205,6 +205,10 @@ TEST(Rfc2217Line, AnswersAreMatchedAndChecked)
     EXPECT_TRUE(rfc2217::answers(flow, kSetControl, bytes({ 14 })));
     EXPECT_FALSE(rfc2217::confirms(flow, bytes({ 14 })));
     EXPECT_TRUE(rfc2217::confirms(flow, bytes({ kControlFlowNone })));
+    // The answer to an output purge is no answer to the input purge sent with it.
+    const rfc2217::Request purgeInput { kPurgeData, bytes({ kPurgeFromDevice }), true };
+    EXPECT_FALSE(rfc2217::answers(purgeInput, kPurgeData, bytes({ kPurgeToDevice })));
+    EXPECT_TRUE(rfc2217::answers(purgeInput, kPurgeData, bytes({ kPurgeFromDevice })));
 
     LineConfig reported;
     for (const auto& [command, value] : std::vector<std::pair<std::uint8_t, std::string>> {

@@ -330,6 +330,7 @@ NetworkDevice::Exchange NetworkDevice::exchange(const std::vector<rfc2217::Reque
                 if (answered[i] || !requests[i].awaitAnswer || !rfc2217::answers(requests[i], answer.command, answer.value))
                     continue;
                 answered[i] = true;
+                m_answeredAt = std::max(m_answeredAt, answer.position);
                 rfc2217::applyAnswer(answer.command, answer.value, m_line);
                 if (!rfc2217::isQuery(requests[i]) && !rfc2217::confirms(requests[i], answer.value)) {
                     differs = true;
@@ -440,19 +441,19 @@ BOOL NetworkDevice::purge(DWORD flags)
         if (abortedWrite)
             appendComPort(m_owed, kPurgeData, std::string(1, static_cast<char>(kPurgeToDevice)));
         if (flags & PURGE_RXCLEAR) {
-            // What came before the server's answer is stale; what comes after it is new.
+            // What came before the server's answer is stale; what came after it is new.
+            m_answeredAt = 0;
             const Exchange result =
                 exchange({ { kPurgeData, std::string(1, static_cast<char>(kPurgeFromDevice)), true } },
                          Clock::now() + kAnswerWait);
-            (void)result;
+            dropInput(result == Exchange::Confirmed ? m_answeredAt : m_inputTaken + m_input.size());
         } else {
             flushOwed();
         }
     } else if (flags & PURGE_RXCLEAR) {
         pump();
-    }
-    if (flags & PURGE_RXCLEAR)
         dropInput(m_inputTaken + m_input.size());
+    }
     return TRUE;
 }
 

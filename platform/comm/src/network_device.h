@@ -102,6 +102,7 @@ private:
     std::size_t m_inputTaken = 0;  // data bytes removed from the front so far (for Answer::position)
     std::string m_owed;   // wire bytes that go out before anything else
     std::vector<Answer> m_answers;
+    std::size_t m_answeredAt = 0;  // the latest position of an answer that exchange() matched
     std::string m_signature;
     bool m_suspended = false;  // FLOWCONTROL-SUSPEND from the server
     bool m_xoffHeld = false;   // SETXOFF: output held as if XOFF had come

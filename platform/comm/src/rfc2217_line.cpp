@@ -94,6 +94,8 @@ bool answers(const Request& request, std::uint8_t command, std::string_view valu
         return value.size() >= 4;
     if (command == kSetControl)
         return !isLineControl(static_cast<std::uint8_t>(value[0]));
+    if (command == kPurgeData)  // each purge is answered with its own value
+        return !request.value.empty() && value[0] == request.value[0];
     return true;
 }
 
