@@ -25,7 +25,6 @@ constexpr auto kRawRefusalWatch = std::chrono::milliseconds(100);
 // Received data is taken in up to this much ahead of the reader; beyond it the socket's own
 // buffer and TCP hold the rest back, so a flood cannot grow memory without bound.
 constexpr std::size_t kInputLimit = 1 << 20;
-constexpr auto kEmptyLook = std::chrono::microseconds(100);
 
 int millisecondsUntil(std::chrono::steady_clock::time_point until)
 {
@@ -490,25 +489,11 @@ BOOL NetworkDevice::getTimeouts(COMMTIMEOUTS& timeouts)
 
 // ---- Reading.
 
-void NetworkDevice::lookBriefly()
-{
-    // A script polls in a tight loop. Spinning on an empty socket would take the processor
-    // from the server and the far end when they share a busy machine (measured: twice the
-    // round trip beside one CPU-bound process), so an empty look watches the socket for at
-    // most 0.1 ms and returns the moment bytes arrive.
-    pollfd p { m_fd, POLLIN, 0 };
-    const timespec look { 0, kEmptyLook.count() * 1000L };
-    if (ppoll(&p, 1, &look, nullptr) > 0)
-        pump();
-}
-
 BOOL NetworkDevice::clearError(DWORD& errors, COMSTAT& status)
 {
     pump();
     if (m_gone && queued() == 0)
         return failGone();
-    if (queued() == 0)
-        lookBriefly();
     errors = 0;
     status = COMSTAT {};
     status.cbInQue = static_cast<DWORD>(std::min<std::size_t>(queued(), 0xFFFFFFFFu));

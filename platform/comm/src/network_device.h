@@ -69,7 +69,6 @@ private:
     void refusal(NetFailure& failure) const;
 
     void pump();
-    void lookBriefly();
     void takeIn(const char* bytes, std::size_t size);
     void handle(const telnet::Event& event);
     void flushOwed();

@@ -43,7 +43,9 @@ class EchoRoute(support.Ser2netRoute):
     """The route with a child process answering every byte on the far end."""
 
     def __init__(self, folder):
-        super().__init__(folder)
+        # Without ser2net's wait for more characters (1 ms at least, about 3 ms here), which
+        # both clients would pay alike and which would hide their own cost.
+        super().__init__(folder, chardelay=False)
         self.responder = subprocess.Popen([sys.executable, "-c", RESPONDER, str(self.controller)],
                                           pass_fds=[self.controller])
 

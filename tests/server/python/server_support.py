@@ -108,7 +108,7 @@ class Ser2netRoute:
     """A real ser2net in the foreground serving the device side of a pseudo-terminal on a free
     loopback port (RFC 2217, or raw with raw=True); the controller side is the far end."""
 
-    def __init__(self, folder, raw=False):
+    def __init__(self, folder, raw=False, chardelay=True):
         self.controller, self.device = os.openpty()
         tty.setraw(self.controller)
         tty.setraw(self.device)
@@ -119,6 +119,8 @@ class Ser2netRoute:
         with open(self.config, "w") as out:
             out.write("connection: &route\n  accepter: %s,127.0.0.1,%d\n"
                       "  connector: serialdev,%s,9600n81,local\n" % (accepter, self.port, os.ttyname(self.device)))
+            if not chardelay:
+                out.write("  options:\n    chardelay: false\n")
         self.server = None
         self.start()
 
