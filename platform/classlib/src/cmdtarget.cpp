@@ -12,7 +12,7 @@ namespace {
 const AFX_MSGMAP_ENTRY kNoMessages[] = {{0, 0, 0, 0, nullptr, nullptr}};
 const AFX_MSGMAP kCmdTargetMessageMap = {nullptr, &kNoMessages[0]};
 const AFX_DISPMAP_ENTRY kNoDispatch[] = {{nullptr, AFX_DISPMAP_ENTRY::Method, nullptr}};
-const AFX_DISPMAP kCmdTargetDispatchMap = {nullptr, &kNoDispatch[0]};
+const AFX_DISPMAP kCmdTargetDispatchMap = {nullptr, &kNoDispatch[0], 0};
 const AFX_INTERFACEMAP_ENTRY kNoInterfaces[] = {{nullptr, nullptr}};
 const AFX_INTERFACEMAP kCmdTargetInterfaceMap = {nullptr, &kNoInterfaces[0]};
 

@@ -48,13 +48,9 @@ const AFX_DISPMAP_ENTRY* findEntry(const AFX_DISPMAP* map, DISPID member)
         return nullptr;
     for (WORD i = 0; i < level && map; ++i)
         map = baseOf(map);
-    if (!map)
+    if (!map || position > map->nEntries)
         return nullptr;
-    const AFX_DISPMAP_ENTRY* entry = map->lpEntries;
-    for (WORD i = 1; i < position; ++i, ++entry)
-        if (!entry->lpszName)
-            return nullptr;
-    return entry->lpszName ? entry : nullptr;
+    return &map->lpEntries[position - 1];
 }
 
 // Which operation a call asks of an entry, or the error that refuses it.

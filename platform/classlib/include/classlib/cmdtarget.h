@@ -54,6 +54,7 @@ struct AFX_DISPMAP_ENTRY {
 struct AFX_DISPMAP {
     const AFX_DISPMAP* (*pfnGetBaseMap)();
     const AFX_DISPMAP_ENTRY* lpEntries;
+    UINT nEntries;  // without the terminating entry: a member id reaches its entry directly
 };
 
 #define DECLARE_DISPATCH_MAP() \

@@ -30,6 +30,7 @@
 #include "classlib/cstring.h"
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -302,7 +303,8 @@ struct PropertyEx {
 
 #define END_DISPATCH_MAP() \
             {nullptr, AFX_DISPMAP_ENTRY::Method, nullptr}}; \
-        static const AFX_DISPMAP dispatchMap = {&TheBaseClass::GetThisDispatchMap, &_dispatchEntries[0]}; \
+        static const AFX_DISPMAP dispatchMap = {&TheBaseClass::GetThisDispatchMap, &_dispatchEntries[0], \
+                                                static_cast<UINT>(std::size(_dispatchEntries) - 1)}; \
         return &dispatchMap; \
     }
 
