@@ -1,23 +1,28 @@
 // The echo's cost: a channel writing to a pseudo-terminal (a reader drains the other end)
 // without a monitor, and with a monitor on its own thread whose view is visible on the
-// headless desktop and painted. Prints bytes per second of both and their ratio, and the
-// number of paints of the view.
+// headless desktop and painted, the latter also with one CPU-bound process competing, all in
+// one run with the repetitions interleaved. Prints the bytes per second and the number of
+// paints of the view.
 #include "monitor_attach.h"
 #include "v24_monitor.h"
 
 #include "serial/serial_port.h"
+#include "benchmark_ratios.h"
 #include "test_support.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +77,12 @@ private:
     std::thread m_reader;
 };
 
+double loadAverage()
+{
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : 0;
+}
+
 void writeChunks(benchmark::State& state, CSerialPort& channel)
 {
     const std::string text(kChunk, 'U');
@@ -91,7 +102,31 @@ void BM_WriteWithoutMonitor(benchmark::State& state)
 }
 BENCHMARK(BM_WriteWithoutMonitor)->UseRealTime();
 
-void BM_WriteWithMonitor(benchmark::State& state)
+// One process that only burns processor time, as a neighbour's build does.
+class Competitor {
+public:
+    Competitor()
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            volatile unsigned long spin = 0;
+            for (;;)
+                spin = spin + 1;
+        }
+    }
+    ~Competitor()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+void writeWithMonitor(benchmark::State& state)
 {
     Line line;
     HWND frame = line.open() ? zendrik::ui::AttachMonitor(line.channel()) : nullptr;
@@ -113,54 +148,36 @@ void BM_WriteWithMonitor(benchmark::State& state)
         paints > 0 ? static_cast<double>(state.iterations() * kChunk) / static_cast<double>(paints) : 0.0;
     SetWindowLongPtrA(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProcedure));
 }
+
+void BM_WriteWithMonitor(benchmark::State& state)
+{
+    writeWithMonitor(state);
+}
 BENCHMARK(BM_WriteWithMonitor)->UseRealTime();
 
-// Prints the echoed bytes per second beside the plain writes once both have run (the median
-// of the repetitions: the machine is shared, single runs vary).
-class EchoReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const bool iteration = run.run_type == Run::RT_Iteration;
-            const auto rate = run.counters.find("bytes_per_second");
-            if (run.error_occurred || rate == run.counters.end() || (!iteration && run.aggregate_name != "median"))
-                continue;
-            m_rates[run.run_name.function_name].push_back(rate->second.value);
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double plain = median(m_rates["BM_WriteWithoutMonitor"]);
-        const double echoed = median(m_rates["BM_WriteWithMonitor"]);
-        if (plain > 0 && echoed > 0)
-            std::printf("bytes/s without monitor %.0f, with monitor %.0f (%.2f of the plain rate; "
-                        "115200 bit/s needs 11520, 921600 bit/s 92160)\n",
-                        plain, echoed, echoed / plain);
-    }
-
-private:
-    static double median(std::vector<double> values)
-    {
-        if (values.empty())
-            return 0;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-
-    std::map<std::string, std::vector<double>> m_rates;
-};
+void BM_WriteWithMonitorAndCompetitor(benchmark::State& state)
+{
+    Competitor competitor;
+    writeWithMonitor(state);
+}
+BENCHMARK(BM_WriteWithMonitorAndCompetitor)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     setenv("ZENDRIK_DESKTOP", "headless", 0);
-    benchmark::Initialize(&argc, argv);
-    EchoReporter reporter;
+    auto arguments = testsupport::interleavedArguments(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
+    testsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double plain = reporter.counter("BM_WriteWithoutMonitor", "bytes_per_second");
+    const double idle = reporter.counter("BM_WriteWithMonitor", "bytes_per_second");
+    const double loaded = reporter.counter("BM_WriteWithMonitorAndCompetitor", "bytes_per_second");
+    std::printf("bytes/s (medians, interleaved): without monitor %.0f; monitor painted %.0f (target at least 92160, "
+                "a 921600 bit/s line), with one CPU-bound competitor %.0f (target at least 46080); load average "
+                "%.2f\n", plain, idle, loaded, loadAverage());
     benchmark::Shutdown();
     return 0;
 }

@@ -1,15 +1,13 @@
 // The availability test of the channel against a bare FIONREAD on the same kind of line (an
-// open, empty pseudo-terminal), in one run; prints the ratio.
+// open, empty pseudo-terminal), repetitions interleaved; prints the ratio.
 #include "serial/serial_port.h"
 
+#include "benchmark_ratios.h"
 #include "test_support.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <fcntl.h>
-#include <map>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -45,55 +43,16 @@ void BM_IsByteAvailable(benchmark::State& state)
 }
 BENCHMARK(BM_IsByteAvailable);
 
-// Keeps each benchmark's times per iteration (every repetition) and prints the ratio of the
-// medians at the end. CPU time is the fairer figure on a shared machine; both are shown.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            // Repetitions reported as aggregates only still give their median.
-            const bool iteration = run.run_type == Run::RT_Iteration;
-            if (run.error_occurred || (!iteration && run.aggregate_name != "median"))
-                continue;
-            auto& times = m_times[run.run_name.function_name];
-            times.real.push_back(run.GetAdjustedRealTime());
-            times.cpu.push_back(run.GetAdjustedCPUTime());
-        }
-    }
-    void printRatio() const
-    {
-        const auto bare = m_times.find("BM_BareFionread");
-        const auto channel = m_times.find("BM_IsByteAvailable");
-        if (bare == m_times.end() || channel == m_times.end())
-            return;
-        std::printf("IsByteAvailable / bare FIONREAD (medians): real %.2fx, cpu %.2fx\n",
-                    median(channel->second.real) / median(bare->second.real),
-                    median(channel->second.cpu) / median(bare->second.cpu));
-    }
-
-private:
-    struct Times {
-        std::vector<double> real;
-        std::vector<double> cpu;
-    };
-    static double median(std::vector<double> values)
-    {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-    std::map<std::string, Times> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    auto arguments = testsupport::interleavedArguments(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
+    testsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    reporter.printRatio("IsByteAvailable / bare FIONREAD", "BM_IsByteAvailable", "BM_BareFionread", "at most 1.15");
     benchmark::Shutdown();
     return 0;
 }

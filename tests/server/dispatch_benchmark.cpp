@@ -2,6 +2,7 @@
 // with a result VARIANT) beside CSerialPort::IsByteAvailable called directly, and a bare
 // FIONREAD as the floor, all on open, empty pseudo-terminals. Prints the ratios at the end.
 #include "server_client.h"
+#include "benchmark_ratios.h"
 #include "test_support.h"
 
 #include "class_ids.h"
@@ -11,9 +12,7 @@
 
 #include <sys/ioctl.h>
 
-#include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
 
 namespace {
@@ -82,38 +81,19 @@ void BareFionread(benchmark::State& state)
 }
 BENCHMARK(BareFionread);
 
-// Keeps each benchmark's processor time per iteration for the ratios: on a shared machine the
-// wall time mostly measures the neighbours.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    void printRatio(const char* a, const char* b, const char* target) const
-    {
-        const auto x = m_times.find(a);
-        const auto y = m_times.find(b);
-        if (x != m_times.end() && y != m_times.end() && y->second > 0)
-            std::printf("ratio %s / %s (processor time): %.2f%s\n", a, b, x->second / y->second, target);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    auto arguments = testsupport::interleavedArguments(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
+    testsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("LateBoundIsCharAvailable", "DirectIsByteAvailable", " (target at most 1.5)");
-    reporter.printRatio("DirectIsByteAvailable", "BareFionread", "");
+    reporter.printRatio("late-bound IsCharAvailable / direct IsByteAvailable", "LateBoundIsCharAvailable",
+                        "DirectIsByteAvailable", "at most 1.1");
+    reporter.printRatio("direct IsByteAvailable / bare FIONREAD", "DirectIsByteAvailable", "BareFionread",
+                        "at most 1.15");
     benchmark::Shutdown();
     return 0;
 }
