@@ -2,6 +2,7 @@
 virtual instrument, run an installed example with PYTHONPATH=<prefix>/<libdir>/zendrik/python."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -52,6 +53,18 @@ class InstallTest(unittest.TestCase):
                 for entry in runpath(path):
                     self.assertNotIn(e2e.BUILD, entry, "an installed file must not load from the build tree")
                     self.assertTrue(entry.startswith("$ORIGIN"), entry)
+
+    def test_the_package_is_byte_compiled_and_its_caches_are_used(self):
+        # -v names every module that came from its cache; none may be compiled on import.
+        env = dict(os.environ, PYTHONPATH=self.layout.python, PYTHONDONTWRITEBYTECODE="1")
+        env.pop("LD_PRELOAD", None)
+        out = subprocess.run(["/usr/bin/python3", "-v", "-c", "import automation"], env=env,
+                             capture_output=True, text=True, check=True).stderr
+        package = os.path.join(self.layout.python, "automation")
+        for module in ("__init__", "_dispatch", "_errors", "_runtime"):
+            with self.subTest(module):
+                self.assertRegex(out, r"code object from '?%s/__pycache__/%s\.cpython-\d+\.pyc"
+                                 % (re.escape(package), module))
 
     def test_an_installed_example_drives_a_device(self):
         session = e2e.Session(layout=self.layout)
