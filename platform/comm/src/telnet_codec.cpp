@@ -6,18 +6,18 @@ namespace zendrik::comm::telnet {
 
 void appendData(std::string& wire, const void* data, std::size_t size)
 {
-    const auto* bytes = static_cast<const char*>(data);
-    const char* end = bytes + size;
-    while (bytes < end) {
-        const auto* iac = static_cast<const char*>(std::memchr(bytes, kIac, static_cast<std::size_t>(end - bytes)));
-        if (!iac) {
-            wire.append(bytes, end);
-            return;
-        }
-        wire.append(bytes, iac + 1);
-        wire.push_back(static_cast<char>(kIac));
-        bytes = iac + 1;
+    // One pass into room for the worst case (every byte doubled): a write of megabytes of
+    // 0xFF costs no more than any other.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const std::size_t start = wire.size();
+    wire.resize(start + 2 * size);
+    char* out = wire.data() + start;
+    for (std::size_t i = 0; i < size; ++i) {
+        *out++ = static_cast<char>(bytes[i]);
+        if (bytes[i] == kIac)
+            *out++ = static_cast<char>(kIac);
     }
+    wire.resize(static_cast<std::size_t>(out - wire.data()));
 }
 
 void appendNegotiation(std::string& wire, std::uint8_t verb, std::uint8_t option)
