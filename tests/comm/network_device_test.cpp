@@ -357,6 +357,18 @@ TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
     close(holder);
 }
 
+TEST_P(NetworkPortTest, ServerWithoutItsDeviceIsNotReady)
+{
+    Ser2netServer missing("/dev/zendrik-no-such-device", GetParam());
+    ASSERT_TRUE(missing.running());
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(4, missing.url()));
+    EXPECT_EQ(openPort("COM4"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+    EXPECT_NE(zendrik::base::lastErrorDetail().find("the server refused the connection: Device open failure"),
+              std::string::npos)
+        << zendrik::base::lastErrorDetail();
+}
+
 TEST_P(NetworkPortTest, ClosedPortAndUnknownHostFailWithinTheTimeOut)
 {
     const struct {
