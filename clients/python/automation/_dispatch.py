@@ -136,6 +136,7 @@ _PROPERTYGET = rt.DISPATCH_PROPERTYGET
 _PROPERTYPUT = rt.DISPATCH_PROPERTYPUT
 _MAX_FAST_ARGUMENTS = rt.DISPATCHFRAME_ARGUMENTS
 _decode_utf16 = codecs.utf_16_le_decode
+_encode_utf16 = codecs.utf_16_le_encode
 _I32_MIN, _I32_MAX = -2**31, 2**31 - 1
 
 
@@ -145,15 +146,25 @@ def _member(name, dispid):
     object per call, and the bound method keeps its object alive as before."""
 
     def member(self, *args):
-        if args:
+        if args and (len(args) > 1 or type(args[0]) is not str):
             return self._call(dispid, _METHOD_FLAGS, args, name)
-        # Without arguments (IsCharAvailable, ControlToWindows): the shortest foreign call.
         state = self.__dict__
         buffers = state.pop("_buffers", None)
         pointer = state["_pointer"]
         if buffers is None or buffers.pointer != pointer:
             buffers = _CallBuffers(self._interface())  # raises for a closed object
         try:
+            if args:
+                # One text (SendStr, the commonest call with arguments) straight into slot 0.
+                units = _encode_utf16(args[0], "surrogatepass")[0]
+                buffers.low0.value = 0
+                buffers.length0.value = len(units) >> 1
+                buffers.kind0.value = _VT_LPWSTR
+                hr = _dispatch_call(pointer, dispid, _METHOD_FLAGS, 1, units, buffers.address)
+                if hr < 0:
+                    buffers.fail(hr, name, 1)
+                return buffers.result()
+            # Without arguments (IsCharAvailable, ControlToWindows): the shortest foreign call.
             hr = _invoke_without_arguments(pointer, dispid, buffers.result_address, buffers.info_address)
             if hr < 0:
                 rt.VariantClear(byref(buffers.frame.result))
@@ -186,7 +197,7 @@ class _CallBuffers:
     made from inside a call gets buffers of its own instead of sharing these."""
 
     __slots__ = ("pointer", "frame", "address", "result_address", "info_address", "kind", "low",
-                 "real", "boolean", "int32", "text", "slots")
+                 "real", "boolean", "int32", "text", "slots", "kind0", "low0", "length0")
 
     TEXT_UNITS = 4096  # a longer text result comes back as a BSTR, read the slow way
 
@@ -208,6 +219,7 @@ class _CallBuffers:
         for index in range(_MAX_FAST_ARGUMENTS):
             at = arguments + 24 * index
             self.slots.append(self._views(at) + (ctypes.c_int64.from_address(at + 16),))
+        self.kind0, self.low0, _, self.length0 = self.slots[0]
 
     @staticmethod
     def _views(at):
@@ -224,7 +236,7 @@ class _CallBuffers:
             slot -= 1
             kind, low, real, length = self.slots[slot]
             if isinstance(value, str):
-                units = value.encode("utf-16-le", "surrogatepass")
+                units = _encode_utf16(value, "surrogatepass")[0]
                 if texts is None:
                     low.value = 0
                     texts = units
@@ -255,6 +267,17 @@ class _CallBuffers:
             else:
                 raise TypeError("automation: cannot pass a %s" % type(value).__name__)
         return texts
+
+    def fail(self, hr, what, count):
+        """Raises the error of a refused call, naming the argument (as the caller wrote it)."""
+        frame = self.frame
+        if self.kind.value != _VT_EMPTY:
+            rt.VariantClear(byref(frame.result))
+        description = _exception_text(frame.exception)
+        index = None
+        if (hr & 0xFFFFFFFF) in ARGUMENT_ERRORS and frame.argumentError < count:
+            index = count - 1 - frame.argumentError
+        raise AutomationError(hr, what, index, description)
 
     def result(self):
         """The Python value of the frame's result; the frame is left empty for the next call."""
@@ -398,14 +421,7 @@ class Dispatch:
         try:
             hr = _dispatch_call(pointer, dispid, flags, count, buffers.fill(args), buffers.address)
             if hr < 0:
-                frame = buffers.frame
-                if buffers.kind.value != _VT_EMPTY:
-                    rt.VariantClear(byref(frame.result))
-                description = _exception_text(frame.exception)
-                index = None
-                if (hr & 0xFFFFFFFF) in ARGUMENT_ERRORS and frame.argumentError < count:
-                    index = count - 1 - frame.argumentError
-                raise AutomationError(hr, what, index, description)
+                buffers.fail(hr, what, count)
             return buffers.result()
         finally:
             state["_buffers"] = buffers
