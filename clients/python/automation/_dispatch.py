@@ -146,34 +146,40 @@ def _member(name, dispid):
     object per call, and the bound method keeps its object alive as before."""
 
     def member(self, *args):
-        if args and (len(args) > 1 or type(args[0]) is not str):
-            return self._call(dispid, _METHOD_FLAGS, args, name)
         state = self.__dict__
-        buffers = state.pop("_buffers", None)
-        pointer = state["_pointer"]
-        if buffers is None or buffers.pointer != pointer:
-            buffers = _CallBuffers(self._interface())  # raises for a closed object
-        try:
-            if args:
-                # One text (SendStr, the commonest call with arguments) straight into slot 0.
-                units = _encode_utf16(args[0], "surrogatepass")[0]
-                buffers.low0.value = 0
-                buffers.length0.value = len(units) >> 1
-                buffers.kind0.value = _VT_LPWSTR
-                hr = _dispatch_call(pointer, dispid, _METHOD_FLAGS, 1, units, buffers.address)
-                if hr < 0:
-                    buffers.fail(hr, name, 1)
-                return buffers.result()
-            # Without arguments (IsCharAvailable, ControlToWindows): the shortest foreign call.
+        if not args:
+            # Without arguments (IsCharAvailable, ControlToWindows): the shortest foreign call,
+            # into the frame's result and exception only. A call made from inside this one
+            # finishes first, and this one's result is written after it, so they can share.
+            buffers = state["_buffers"]
+            pointer = state["_pointer"]
+            if buffers is None or buffers.pointer != pointer:
+                buffers = self._new_buffers()  # raises for a closed object
             hr = _invoke_without_arguments(pointer, dispid, buffers.result_address, buffers.info_address)
             if hr < 0:
                 rt.VariantClear(byref(buffers.frame.result))
                 raise AutomationError(hr, name, None, _exception_text(buffers.frame.exception))
-            kind = buffers.kind
-            if kind.value == _VT_BOOL:
-                kind.value = _VT_EMPTY
+            # A Boolean owns nothing and every Invoke sets the result afresh: it stays.
+            if buffers.kind.value == _VT_BOOL:
                 return buffers.boolean.value != 0
             return _take_result(buffers.frame.result)
+        if len(args) > 1 or type(args[0]) is not str:
+            return self._call(dispid, _METHOD_FLAGS, args, name)
+        # One text (SendStr, the commonest call with arguments) straight into slot 0. The
+        # argument slots are in use until the call ends: a nested call gets its own frame.
+        buffers = state.pop("_buffers", None)
+        pointer = state["_pointer"]
+        if buffers is None or buffers.pointer != pointer:
+            buffers = _CallBuffers(self._interface())
+        try:
+            units = _encode_utf16(args[0], "surrogatepass")[0]
+            buffers.low0.value = 0
+            buffers.length0.value = len(units) >> 1
+            buffers.kind0.value = _VT_LPWSTR
+            hr = _dispatch_call(pointer, dispid, _METHOD_FLAGS, 1, units, buffers.address)
+            if hr < 0:
+                buffers.fail(hr, name, 1)
+            return buffers.result()
         finally:
             state["_buffers"] = buffers
 
@@ -192,9 +198,9 @@ def _property(name, dispid):
 
 
 class _CallBuffers:
-    """One DISPATCHFRAME and views of its fields, made once per object. A call takes the
-    buffers from the object and gives them back afterwards, so a second thread or a call
-    made from inside a call gets buffers of its own instead of sharing these."""
+    """One DISPATCHFRAME and views of its fields, made once per object. A call with arguments
+    takes the buffers from the object and gives them back afterwards, so a call made from
+    inside it gets buffers of its own. Like the object, they serve one thread at a time."""
 
     __slots__ = ("pointer", "frame", "address", "result_address", "info_address", "kind", "low",
                  "real", "boolean", "int32", "text", "slots", "kind0", "low0", "length0")
@@ -406,6 +412,11 @@ class Dispatch:
                 index = count - 1 - arg_err.value
             raise AutomationError(hr, what, index, description)
         return _take_result(result)
+
+    def _new_buffers(self):
+        buffers = _CallBuffers(self._interface())  # raises for a closed object
+        object.__setattr__(self, "_buffers", buffers)
+        return buffers
 
     def _call(self, dispid, flags, args, what):
         """A call through the object's DISPATCHFRAME: one foreign call, nothing made anew
