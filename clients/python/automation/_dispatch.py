@@ -3,7 +3,7 @@
 import atexit
 import codecs
 import ctypes
-import weakref
+from _weakrefset import WeakSet  # weakref's own WeakSet, without weakref's import cost
 from ctypes import byref, c_uint32, c_void_p
 
 from . import _runtime as rt
@@ -112,7 +112,7 @@ def _exception_text(info):
 
 
 # Objects still held at exit are released while the interpreter is whole.
-_live = weakref.WeakSet()
+_live = WeakSet()
 
 
 @atexit.register
