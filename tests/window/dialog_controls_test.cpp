@@ -2,7 +2,7 @@
 // lines, statics cut at their edge, and the '&' prefix of control texts.
 #include "dialog_driver.h"
 
-#include "../../platform/window/src/dialog_internal.h"
+#include "../../platform/window/src/dialog/dialog_internal.h"
 
 #include <gtest/gtest.h>
 

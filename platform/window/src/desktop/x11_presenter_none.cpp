@@ -1,0 +1,12 @@
+// Stands in for the X11 presenter until it is built: no X display, so no desktop.
+#include "desktop/presenter.h"
+
+namespace zendrik::window {
+
+std::unique_ptr<Presenter> makeX11Presenter(const char* display)
+{
+    (void)display;
+    return nullptr;
+}
+
+}  // namespace zendrik::window

@@ -1,0 +1,366 @@
+// Posting, peeking, getting and dispatching. The order in which a thread sees its messages:
+// messages sent from other threads (delivered inside the call), posted messages, WM_QUIT,
+// input, then WM_PAINT and WM_TIMER, which are made only when nothing else is pending.
+#include "manager/core.h"
+#include "inspector/inspector.h"
+#include "desktop/presenter.h"
+#include "queue/queue_parts.h"
+#include "queue/wait.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zendrik::window {
+
+namespace {
+
+bool rangeMatches(UINT message, UINT low, UINT high)
+{
+    if (low == 0 && high == 0)
+        return true;
+    return message >= low && message <= high;
+}
+
+MSG makeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg {};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetTickCount();
+    msg.pt = state().cursor;
+    return msg;
+}
+
+bool takePosted(ThreadQueue& q, MSG* out, HWND filter, UINT low, UINT high, bool remove)
+{
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (!rangeMatches(it->message, low, high) || !windowFilterMatches(it->hwnd, filter))
+            continue;
+        *out = *it;
+        if (remove)
+            q.posted.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool takeInput(ThreadQueue& q, Lock& lock, MSG* out, HWND filter, UINT low, UINT high, bool remove)
+{
+    for (std::size_t i = 0; i < q.input.size(); ++i) {
+        if (!q.input[i].resolved) {
+            lock.unlock();
+            resolveInput(q, i);
+            lock.lock();
+        }
+        QueuedInput& in = q.input[i];
+        if (in.dropped) {
+            q.input.erase(q.input.begin() + static_cast<std::ptrdiff_t>(i));
+            --i;
+            continue;
+        }
+        if (!rangeMatches(in.msg.message, low, high) || !windowFilterMatches(in.msg.hwnd, filter))
+            continue;
+        *out = in.msg;
+        if (remove) {
+            noteInputTaken(in);
+            q.input.erase(q.input.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return true;
+    }
+    return false;
+}
+
+// How long after serving a message sent from another thread WM_PAINT still waits: a channel
+// echoing byte by byte sends the next one within microseconds, and painting between every two
+// of them would cost a whole paint per byte.
+constexpr std::uint64_t kPaintGraceUs = 1000;
+
+// A steady stream still shows: a paint waits at most this long.
+constexpr std::uint64_t kMaxPaintDeferralUs = 40000;
+
+// Microseconds until a pending paint may be made (0: now). Called only while one is pending.
+int paintGraceLeftUs(ThreadQueue& q)
+{
+    const std::uint64_t now = steadyMicroseconds();
+    if (q.sentServedAtUs == 0 || now - q.sentServedAtUs >= kPaintGraceUs)
+        return 0;
+    if (q.paintDeferredSinceUs == 0)
+        q.paintDeferredSinceUs = now;
+    else if (now - q.paintDeferredSinceUs >= kMaxPaintDeferralUs)
+        return 0;
+    return static_cast<int>(kPaintGraceUs - (now - q.sentServedAtUs));
+}
+
+bool takeMessage(ThreadQueue& q, MSG* out, HWND filter, UINT low, UINT high, UINT flags)
+{
+    bool remove = (flags & PM_REMOVE) != 0;
+    Lock lock = lockState();
+    if (takePosted(q, out, filter, low, high, remove))
+        return true;
+    if (q.quitPosted) {
+        // WM_QUIT ends any loop, whatever its filter.
+        *out = makeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);
+        if (remove)
+            q.quitPosted = false;
+        return true;
+    }
+    if (takeInput(q, lock, out, filter, low, high, remove))
+        return true;
+    if (rangeMatches(WM_PAINT, low, high)) {
+        if (HWND hwnd = findPaintWindow(q, filter); hwnd && paintGraceLeftUs(q) == 0) {
+            q.paintDeferredSinceUs = 0;
+            *out = makeMsg(hwnd, WM_PAINT, 0, 0);
+            return true;
+        }
+    }
+    if (rangeMatches(WM_TIMER, low, high) && takeTimer(q, filter, remove, *out))
+        return true;
+    return false;
+}
+
+bool filterValid(HWND filter)
+{
+    if (!filter || filter == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)))
+        return true;
+    Lock lock = lockState();
+    return findWindowOrFail(filter) != nullptr;
+}
+
+DWORD queueStatusLocked(const ThreadQueue& q)
+{
+    DWORD status = 0;
+    if (!q.posted.empty() || q.quitPosted)
+        status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    if (!q.sent.empty())
+        status |= QS_SENDMESSAGE;
+    for (const QueuedInput& in : q.input)
+        status |= in.raw.kind == RawInput::Kind::Key ? QS_KEY
+                  : in.raw.kind == RawInput::Kind::MouseMove ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
+    if (findPaintWindow(q, nullptr))
+        status |= QS_PAINT;
+    if (nextTimerTimeout(q) == 0)
+        status |= QS_TIMER;
+    return status;
+}
+
+}  // namespace
+
+void postToQueue(ThreadQueue& queue, const MSG& msg)
+{
+    queue.posted.push_back(msg);
+    queue.wake();
+}
+
+}  // namespace zendrik::window
+
+using namespace zendrik::window;
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!hwnd)
+        return PostThreadMessageA(GetCurrentThreadId(), message, wParam, lParam);
+    Lock lock = lockState();
+    Window* w = findWindowOrFail(hwnd);
+    if (!w || !w->queue || !w->queue->alive)
+        return FALSE;
+    postToQueue(*w->queue, makeMsg(hwnd, message, wParam, lParam));
+    return TRUE;
+}
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (threadId == GetCurrentThreadId())
+        currentQueue();
+    Lock lock = lockState();
+    ThreadQueue* q = findQueue(threadId);
+    if (!q || !q->alive) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    postToQueue(*q, makeMsg(nullptr, message, wParam, lParam));
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    ThreadQueue& q = currentQueue();
+    Lock lock = lockState();
+    q.quitPosted = true;
+    q.quitCode = exitCode;
+    q.wake();
+}
+
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)
+{
+    ThreadQueue& q = currentQueue();
+    if (!msg || !filterValid(hwnd))
+        return FALSE;
+    serveInspector();
+    pumpPresenter();
+    deliverSentMessages(q);
+    if (!takeMessage(q, msg, hwnd, filterMin, filterMax, removeFlags))
+        return FALSE;
+    if (removeFlags & PM_REMOVE) {
+        q.lastTime = msg->time;
+        q.lastPos = msg->pt;
+    }
+    return TRUE;
+}
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
+{
+    ThreadQueue& q = currentQueue();
+    if (!msg || !filterValid(hwnd))
+        return -1;
+    for (;;) {
+        if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (!filterValid(hwnd))
+            return -1;
+        int timeout;
+        {
+            Lock lock = lockState();
+            timeout = nextTimerTimeout(q);
+            if (findPaintWindow(q, hwnd)) {
+                const int graceUs = paintGraceLeftUs(q);
+                const int graceMs = (graceUs + 999) / 1000;
+                if (graceUs > 0)
+                    timeout = timeout < 0 ? graceMs : std::min(timeout, graceMs);
+            }
+        }
+        waitForWake(q, timeout, {});
+    }
+}
+
+BOOL WaitMessage()
+{
+    ThreadQueue& q = currentQueue();
+    {
+        Lock lock = lockState();
+        if (!q.posted.empty() || !q.input.empty() || !q.sent.empty() || q.quitPosted)
+            return TRUE;
+    }
+    int timeout;
+    {
+        Lock lock = lockState();
+        timeout = nextTimerTimeout(q);
+    }
+    waitForWake(q, timeout, {});
+    deliverSentMessages(q);
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg)
+{
+    if (!msg)
+        return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    if (!msg->hwnd)
+        return 0;
+    ThreadQueue& q = currentQueue();
+    Lock lock = lockState();
+    Window* w = findWindowOrFail(msg->hwnd);
+    if (!w)
+        return 0;
+    if (w->threadId != q.threadId()) {
+        SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
+        return 0;
+    }
+    WNDPROC proc = w->proc;
+    unsigned paintsBefore = w->paintCount;
+    lock.unlock();
+    LRESULT result = proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
+    if (msg->message == WM_PAINT) {
+        // A procedure that ignored WM_PAINT would get it forever; what it left is taken as done.
+        lock.lock();
+        if (Window* after = findWindow(msg->hwnd); after && after->paintCount == paintsBefore) {
+            after->updatePending = false;
+            after->erasePending = false;
+            after->framePending = false;
+            after->internalPaint = false;
+        }
+    }
+    return result;
+}
+
+DWORD GetQueueStatus(UINT flags)
+{
+    ThreadQueue& q = currentQueue();
+    pumpPresenter();
+    Lock lock = lockState();
+    DWORD status = queueStatusLocked(q) & flags;
+    return MAKELONG(static_cast<WORD>(status), static_cast<WORD>(status));
+}
+
+LONG GetMessageTime()
+{
+    return static_cast<LONG>(currentQueue().lastTime);
+}
+
+DWORD GetMessagePos()
+{
+    POINT p = currentQueue().lastPos;
+    return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD flags)
+{
+    using zendrik::base::Event;
+    ThreadQueue& q = currentQueue();
+    std::vector<Event*> events;
+    std::vector<int> fds;
+    for (DWORD i = 0; i < count; ++i) {
+        Event* event = zendrik::base::handleAs<Event>(handles ? handles[i] : nullptr);
+        if (!event)
+            return WAIT_FAILED;
+        events.push_back(event);
+        fds.push_back(event->fd());
+    }
+    bool waitAll = (flags & MWMO_WAITALL) != 0;
+    std::uint64_t start = steadyMilliseconds();
+    for (;;) {
+        pumpPresenter();
+        deliverSentMessages(q);
+        if (waitAll && count > 0) {
+            bool all = true;
+            for (Event* e : events)
+                all = all && e->isSignalled();
+            if (all) {
+                for (Event* e : events)
+                    e->wait(0);
+                return WAIT_OBJECT_0;
+            }
+        } else {
+            for (DWORD i = 0; i < count; ++i) {
+                if (events[i]->wait(0) == WAIT_OBJECT_0)
+                    return WAIT_OBJECT_0 + i;
+            }
+        }
+        int timeout;
+        {
+            Lock lock = lockState();
+            if (queueStatusLocked(q) & wakeMask)
+                return WAIT_OBJECT_0 + count;
+            timeout = nextTimerTimeout(q);
+        }
+        if (milliseconds != INFINITE) {
+            std::uint64_t elapsed = steadyMilliseconds() - start;
+            if (elapsed >= milliseconds)
+                return WAIT_TIMEOUT;
+            int left = static_cast<int>(milliseconds - elapsed);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        waitForWake(q, timeout, fds);
+    }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
+{
+    return MsgWaitForMultipleObjectsEx(count, handles, milliseconds, wakeMask, waitAll ? MWMO_WAITALL : 0);
+}

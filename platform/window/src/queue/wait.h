@@ -1,0 +1,14 @@
+// Blocking until something for the calling thread may have arrived.
+#pragma once
+
+#include "manager/core.h"
+
+#include <span>
+
+namespace zendrik::window {
+
+// Waits until the queue is woken, the presenter has input pending or one of `extra` is
+// readable, at most `timeoutMs` (-1: no limit). Callers re-check their state afterwards.
+void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra);
+
+}  // namespace zendrik::window
