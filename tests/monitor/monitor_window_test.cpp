@@ -5,6 +5,8 @@
 #include "monitor_messages.h"
 #include "monitor_wnd.h"
 
+#include "platform/window/headless_desktop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

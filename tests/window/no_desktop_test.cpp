@@ -1,6 +1,7 @@
 // A process without a desktop: top-level windows cannot be made, quietly; message-only
 // windows still work.
 #include "platform/window.h"
+#include "platform/window/headless_desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/window.h"
+#include "platform/window/headless_desktop.h"
 
 #include <cstdlib>
 #include <functional>

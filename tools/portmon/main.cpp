@@ -13,6 +13,7 @@
 #include "classlib/cwinapp.h"
 #include "classlib/module.h"
 #include "error_text.h"
+#include "platform/window/headless_desktop.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dialog.h"
+#include "platform/window/headless_desktop.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "input/keyboard_layout.h"
 #include "desktop/presenter.h"
 #include "draw/surface.h"
+#include "platform/window/headless_desktop.h"
 
 #include <cstdint>
 #include <mutex>

@@ -4,6 +4,7 @@
 
 #include "manager/core.h"
 #include "dialog/dialog_internal.h"
+#include "platform/window/headless_desktop.h"
 
 #include <cerrno>
 #include <cstdio>
