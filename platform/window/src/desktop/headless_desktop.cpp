@@ -26,6 +26,9 @@ public:
     void takeInput(std::vector<RawInput>& out) override
     {
         std::lock_guard lock(m_mutex);
+        // Every look at a queue comes here: with nothing injected there is nothing to clear.
+        if (m_pending.empty())
+            return;
         out.swap(m_pending);
         m_pending.clear();
         std::uint64_t value;

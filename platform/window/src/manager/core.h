@@ -4,6 +4,7 @@
 
 #include "platform/window.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -137,8 +138,19 @@ public:
 
     DWORD threadId() const { return m_threadId; }
     int wakeDescriptor() const { return m_wakeFd; }
+    // Something for the owner thread may have arrived. A thread blocked in its wait is woken
+    // through the descriptor; one that is running (or spinning) finds the flag when it next
+    // looks, which costs the waker no system call.
     void wake();
-    void clearWake();
+    // Owner thread: takes a wake-up that came since the last look.
+    bool takeWake();
+    bool wakePending() const { return m_wakePending.load(std::memory_order_relaxed); }
+    // Owner thread: from beginSleep to endSleep a wake-up goes through the descriptor;
+    // beginSleep is false when one came meanwhile (then there is no need to sleep).
+    bool beginSleep();
+    void endSleep(bool descriptorReadable);
+    // Whether the owner thread is blocked in its wait (not running, not about to look).
+    bool sleeping() const { return m_sleeping.load(std::memory_order_seq_cst); }
 
     // Guarded by the state lock.
     std::deque<MSG> posted;
@@ -160,10 +172,16 @@ public:
     std::uint64_t paintDeferredSinceUs = 0;  // a paint has waited since then (0: none waits)
     DWORD lastTime = 0;
     POINT lastPos {};
+    // How long a wait may look for a wake-up before it sleeps; it grows while looking pays
+    // and shrinks to nothing while it does not (a busy machine).
+    int spinBudgetUs = 20;
+    unsigned spinsSkipped = 0;
 
 private:
     DWORD m_threadId;
     int m_wakeFd = -1;
+    std::atomic<bool> m_wakePending{false};
+    std::atomic<bool> m_sleeping{false};
 };
 
 struct RegisteredClassKey;

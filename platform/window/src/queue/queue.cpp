@@ -230,7 +230,9 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
                     timeout = timeout < 0 ? graceMs : std::min(timeout, graceMs);
             }
         }
-        waitForWake(q, timeout, {});
+        // A thread fed sent messages one by one (an echo per byte) gets the next one soon.
+        const bool fed = q.sentServedAtUs != 0 && steadyMicroseconds() - q.sentServedAtUs < kPaintGraceUs;
+        waitForWake(q, timeout, {}, fed ? WakeExpected::SoonFromRunningPeer : WakeExpected::Unknown);
     }
 }
 

@@ -77,6 +77,8 @@ LRESULT sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     message->lParam = lParam;
     message->sender = &self;
     target->sent.push_back(message);
+    // A running owner answers within microseconds: worth looking for before sleeping.
+    const WakeExpected answer = target->sleeping() ? WakeExpected::Unknown : WakeExpected::SoonFromRunningPeer;
     target->wake();
     lock.unlock();
 
@@ -93,7 +95,7 @@ LRESULT sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         lock.unlock();
-        waitForWake(self, -1, {});
+        waitForWake(self, -1, {}, answer);
     }
 }
 

@@ -68,16 +68,37 @@ ThreadQueue::~ThreadQueue()
 
 void ThreadQueue::wake()
 {
+    // Paired with beginSleep: either the waiter sees the flag or the waker sees it asleep.
+    m_wakePending.store(true, std::memory_order_seq_cst);
+    if (!m_sleeping.load(std::memory_order_seq_cst))
+        return;
     std::uint64_t one = 1;
     ssize_t written = write(m_wakeFd, &one, sizeof one);
     (void)written;  // a full counter is still a wake-up
 }
 
-void ThreadQueue::clearWake()
+bool ThreadQueue::takeWake()
 {
-    std::uint64_t value = 0;
-    ssize_t got = read(m_wakeFd, &value, sizeof value);
-    (void)got;  // EAGAIN: nothing to clear
+    return m_wakePending.load(std::memory_order_relaxed) && m_wakePending.exchange(false, std::memory_order_acquire);
+}
+
+bool ThreadQueue::beginSleep()
+{
+    m_sleeping.store(true, std::memory_order_seq_cst);
+    if (!m_wakePending.load(std::memory_order_seq_cst))
+        return true;
+    m_sleeping.store(false, std::memory_order_relaxed);
+    return false;
+}
+
+void ThreadQueue::endSleep(bool descriptorReadable)
+{
+    m_sleeping.store(false, std::memory_order_relaxed);
+    if (descriptorReadable) {
+        std::uint64_t value = 0;
+        ssize_t got = read(m_wakeFd, &value, sizeof value);
+        (void)got;
+    }
 }
 
 namespace {

@@ -2,20 +2,77 @@
 #include "inspector/inspector.h"
 #include "desktop/presenter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
+#include <sched.h>
 #include <vector>
 
 namespace zendrik::window {
 
 namespace {
-constexpr int kSpinLooks = 64;
+
+// Waking a thread that went to sleep costs tens of microseconds on virtual machines, while a
+// running peer answers a sent message within a few. So a wait that expects a running peer
+// looks at its flag for a while first, without system calls, but never longer than a wake-up
+// would take, and less and less while looking does not pay (the peer has no processor).
+constexpr int kMaxLookUs = 40;
+constexpr unsigned kRetryAfterSkips = 64;
+
+bool severalProcessors()
+{
+    static const bool several = [] {
+        cpu_set_t set;
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+    }();
+    return several;
 }
 
-void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra)
+void relax()
 {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// True when a wake-up came while looking.
+bool lookBriefly(ThreadQueue& queue)
+{
+    if (!severalProcessors())
+        return false;  // the peer cannot run while this thread looks
+    if (queue.spinBudgetUs <= 0) {
+        if (++queue.spinsSkipped % kRetryAfterSkips != 0)
+            return false;
+        queue.spinBudgetUs = 2;  // now and then try again: the load may have gone
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::microseconds(queue.spinBudgetUs);
+    for (unsigned i = 1;; ++i) {
+        if (queue.wakePending()) {
+            queue.spinBudgetUs = std::min(kMaxLookUs, queue.spinBudgetUs * 2);
+            return true;
+        }
+        relax();
+        if (i % 64 == 0 && Clock::now() >= deadline)
+            break;
+    }
+    queue.spinBudgetUs /= 2;
+    return false;
+}
+
+}  // namespace
+
+void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra, WakeExpected expected)
+{
+    if (queue.takeWake())
+        return;
+    if (timeoutMs != 0 && expected == WakeExpected::SoonFromRunningPeer && lookBriefly(queue)) {
+        queue.takeWake();
+        return;
+    }
     std::vector<pollfd> fds;
-    fds.reserve(2 + extra.size());
+    fds.reserve(3 + extra.size());
     fds.push_back(pollfd { queue.wakeDescriptor(), POLLIN, 0 });
     if (Presenter* p = presenter(); p && p->inputDescriptor() >= 0)
         fds.push_back(pollfd { p->inputDescriptor(), POLLIN, 0 });
@@ -23,21 +80,18 @@ void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra)
         fds.push_back(pollfd { inspector, POLLIN, 0 });
     for (int fd : extra)
         fds.push_back(pollfd { fd, POLLIN, 0 });
-    // A cross-thread send is answered within microseconds when both threads are busy, while
-    // waking a thread that went to sleep costs tens of microseconds on virtual machines: look
-    // a few times before sleeping, so a channel echoing byte by byte is not paced by wake-ups.
-    int n = 0;
-    for (int spin = 0; spin < kSpinLooks && timeoutMs != 0; ++spin) {
-        n = poll(fds.data(), fds.size(), 0);
-        if (n > 0)
-            break;
+    if (!queue.beginSleep()) {
+        queue.takeWake();
+        return;
     }
-    while (n <= 0) {
+    int n = 0;
+    for (;;) {
         n = poll(fds.data(), fds.size(), timeoutMs);
         if (n >= 0 || errno != EINTR)
             break;
     }
-    queue.clearWake();
+    queue.endSleep(n > 0 && (fds[0].revents & POLLIN));
+    queue.takeWake();
 }
 
 }  // namespace zendrik::window

@@ -7,8 +7,14 @@
 
 namespace zendrik::window {
 
+enum class WakeExpected {
+    Unknown,
+    SoonFromRunningPeer,  // a peer that is running now will answer within microseconds
+};
+
 // Waits until the queue is woken, the presenter has input pending or one of `extra` is
 // readable, at most `timeoutMs` (-1: no limit). Callers re-check their state afterwards.
-void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra);
+void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra,
+                 WakeExpected expected = WakeExpected::Unknown);
 
 }  // namespace zendrik::window
