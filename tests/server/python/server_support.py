@@ -125,8 +125,10 @@ class Ser2netRoute:
         self.start()
 
     def start(self):
+        # A system program: without the sanitizer runtime that an instrumented test preloads.
+        environment = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
         self.server = subprocess.Popen([SER2NET, "-n", "-u", "-c", self.config, "-P", self.config + ".pid"],
-                                       stderr=subprocess.DEVNULL)
+                                       stderr=subprocess.DEVNULL, env=environment)
         for _ in range(500):  # ready once it listens; a bounded look
             if _listening(self.port):
                 return
@@ -136,7 +138,11 @@ class Ser2netRoute:
     def stop(self):
         if self.server:
             self.server.terminate()
-            self.server.wait()
+            try:
+                self.server.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
             self.server = None
 
     def url(self):
