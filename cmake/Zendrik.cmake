@@ -1,6 +1,9 @@
 # Build rules shared by every component.
 
-set(ZENDRIK_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+set(ZENDRIK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(ZENDRIK_WERROR)
+  list(APPEND ZENDRIK_WARNINGS -Werror)
+endif()
 
 if(ZENDRIK_SANITIZER STREQUAL "asan")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -42,6 +45,8 @@ function(zendrik_platform_library name)
   add_library(${name} SHARED ${ARGN})
   zendrik_warnings(${name})
   set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN"
     CXX_VISIBILITY_PRESET default)
@@ -70,7 +75,7 @@ endfunction()
 # A Google Benchmark program; CI runs it briefly as a smoke test (label "bench").
 function(zendrik_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(NOT ZENDRIK_BENCHMARKS)
+  if(NOT ZENDRIK_BENCHMARKS OR NOT BUILD_TESTING)
     return()
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
@@ -80,4 +85,24 @@ function(zendrik_benchmark)
   set_target_properties(${B_NAME} PROPERTIES BUILD_RPATH "${PROJECT_BINARY_DIR}/lib")
   add_test(NAME ${B_NAME} COMMAND ${B_NAME} --benchmark_min_time=0.01)
   set_tests_properties(${B_NAME} PROPERTIES TIMEOUT 300 LABELS "bench")
+endfunction()
+
+# A manual page written in scdoc (NAME.SECTION.scd beside the program's sources): generated at
+# build time into <build>/man/manSECTION, installed compressed as Debian wants it.
+find_program(ZENDRIK_SCDOC scdoc REQUIRED)
+find_program(ZENDRIK_GZIP gzip REQUIRED)
+function(zendrik_manual source)
+  get_filename_component(source ${source} ABSOLUTE)
+  get_filename_component(page ${source} NAME_WLE)
+  string(REGEX MATCH "[0-9]$" section ${page})
+  set(folder ${PROJECT_BINARY_DIR}/man/man${section})
+  add_custom_command(OUTPUT ${folder}/${page} ${folder}/${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND sh -c "'${ZENDRIK_SCDOC}' < '${source}' > '${folder}/${page}'"
+    COMMAND sh -c "'${ZENDRIK_GZIP}' -9n < '${folder}/${page}' > '${folder}/${page}.gz'"
+    DEPENDS ${source}
+    COMMENT "Manual page ${page}"
+    VERBATIM)
+  add_custom_target(manual_${page} ALL DEPENDS ${folder}/${page} ${folder}/${page}.gz)
+  install(FILES ${folder}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endfunction()

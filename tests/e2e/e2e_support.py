@@ -8,6 +8,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -15,7 +16,7 @@ import unittest
 SOURCE = os.environ["ZENDRIK_SOURCE_TREE"]
 BUILD = os.environ["ZENDRIK_BUILD_TREE"]
 EXAMPLES = os.path.join(SOURCE, "examples")
-PYTHON = "/usr/bin/python3"
+PYTHON = sys.executable  # the interpreter CTest runs these tests with (ZENDRIK_TEST_PYTHON)
 ARTIFACTS = os.environ.get("ZENDRIK_ARTIFACTS") or os.path.join(BUILD, "artifacts")
 INSPECT = os.path.join(BUILD, "bin", "zendrik-inspect")
 

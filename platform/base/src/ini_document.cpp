@@ -2,6 +2,7 @@
 #include "platform/base.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace zendrik::base {
 namespace {
@@ -37,11 +38,25 @@ bool isQuoted(std::string_view s)
     return s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front();
 }
 
-IniDocument::Line classify(std::string text, std::string end)
+// One allocation of the exact size: chains of operator+ on temporaries make GCC 12 at -O3 see
+// overlapping copies and unset bytes that cannot happen.
+std::string concat(std::initializer_list<std::string_view> parts)
+{
+    std::size_t size = 0;
+    for (std::string_view part : parts)
+        size += part.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view part : parts)
+        out.append(part);
+    return out;
+}
+
+IniDocument::Line classify(std::string text, std::string_view end)
 {
     IniDocument::Line line;
     line.text = std::move(text);
-    line.end = std::move(end);
+    line.end = end;
     std::string_view body = trim(line.text);
     if (body.empty() || body.front() == ';')
         return line;
@@ -70,7 +85,7 @@ IniDocument::Line classify(std::string text, std::string end)
 std::string storedForm(std::string_view value)
 {
     bool needsQuotes = !value.empty() && (isBlank(value.front()) || isBlank(value.back()) || isQuoted(value));
-    return needsQuotes ? "\"" + std::string(value) + "\"" : std::string(value);
+    return needsQuotes ? concat({"\"", value, "\""}) : std::string(value);
 }
 
 }  // namespace
@@ -87,7 +102,7 @@ IniDocument IniDocument::parse(std::string_view bytes)
     while (!bytes.empty()) {
         auto newline = bytes.find('\n');
         std::string_view text = bytes.substr(0, newline);
-        std::string end;
+        std::string_view end;
         if (newline == std::string_view::npos) {
             bytes = {};
         } else {
@@ -98,7 +113,7 @@ IniDocument IniDocument::parse(std::string_view bytes)
             }
             bytes.remove_prefix(newline + 1);
         }
-        document.m_lines.push_back(classify(std::string(text), std::move(end)));
+        document.m_lines.push_back(classify(std::string(text), end));
     }
     return document;
 }
@@ -221,8 +236,8 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
     std::string stored = storedForm(value);
     std::size_t header = findSection(section);
     if (header == kNone) {
-        insertLine(m_lines.size(), classify("[" + std::string(trim(section)) + "]", ""));
-        insertLine(m_lines.size(), classify(std::string(trim(key)) + "=" + stored, ""));
+        insertLine(m_lines.size(), classify(concat({"[", trim(section), "]"}), ""));
+        insertLine(m_lines.size(), classify(concat({trim(key), "=", stored}), ""));
         return true;
     }
     std::size_t end = sectionEnd(header);
@@ -232,12 +247,12 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
         if (line.kind != Line::Kind::Entry)
             continue;
         if (equalsIgnoringAsciiCase(line.name, key)) {
-            line = classify(line.name + "=" + stored, line.end);
+            line = classify(concat({line.name, "=", stored}), line.end);
             return true;
         }
         lastEntry = i;
     }
-    insertLine(lastEntry + 1, classify(std::string(trim(key)) + "=" + stored, ""));
+    insertLine(lastEntry + 1, classify(concat({trim(key), "=", stored}), ""));
     return true;
 }
 

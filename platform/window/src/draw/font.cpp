@@ -12,8 +12,8 @@ namespace zendrik::window {
 
 namespace {
 
-constexpr const char* regularFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
-constexpr const char* boldFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf";
+constexpr const char* regularFile = ZENDRIK_FONT_DIR "/LiberationSans-Regular.ttf";
+constexpr const char* boldFile = ZENDRIK_FONT_DIR "/LiberationSans-Bold.ttf";
 
 // One FreeType library for the process, never freed (faces may outlive static destructors).
 FT_Library library()
