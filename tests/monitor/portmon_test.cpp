@@ -394,7 +394,10 @@ TEST(PortMonitorProgram, RefusesWhatItCannotDo)
     };
     const std::vector<Case> cases = {
         { { "--port", "3" }, 1 },
+        { { "--port", "COM3" }, 1 },
+        { { "--port", "com3" }, 1 },
         { { "--port", "5" }, 2 },
+        { { "--port", "COM5" }, 2 },
         { { "COM5" }, 2 },
         { { "COM1", "com1" }, 2 },
         { { "--linger" }, 2 },

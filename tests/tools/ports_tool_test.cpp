@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <regex>
 
@@ -107,13 +109,16 @@ TEST_F(PortsTool, TestOpensAFreePortAndReportsAHeldOne)
     ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
     result = ports({ "test", "COM2" });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "COM2 (" + pty.devicePath() + "): Access is denied.\n");
+    // The library says "Access is denied." for both; the tool names the holder instead.
+    EXPECT_EQ(result.err, "COM2 (" + pty.devicePath() + "): busy: held by process " + std::to_string(getpid())
+                              + " (ports_tool_test)\n");
     CloseHandle(held);
     EXPECT_EQ(ports({ "test", "COM2" }).status, 0);
 
     result = ports({ "test", "COM3" });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "COM3 (/dev/zendrik-no-such-device): The system cannot find the file specified.\n");
+    EXPECT_EQ(result.err,
+              "COM3 (/dev/zendrik-no-such-device): no such device (\"zendrik-ports list\" shows the serial devices)\n");
 }
 
 TEST_F(PortsTool, ListMarksMappedDevices)

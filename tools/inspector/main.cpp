@@ -5,6 +5,7 @@
 //   zendrik-inspect SOCKET key HWND VIRTUAL-KEY
 //   zendrik-inspect SOCKET text HWND TEXT
 //   zendrik-inspect SOCKET png HWND FILE
+#include "command_line.h"
 #include "inspector_client.h"
 
 #include <cstdio>
@@ -13,10 +14,23 @@
 
 namespace {
 
+const zendrik::tools::Program kProgram = {
+    "zendrik-inspect",
+    "usage: zendrik-inspect SOCKET list | click HWND | key HWND VK | text HWND TEXT | png HWND FILE\n"
+    "\n"
+    "Looks into a running process that was started with ZENDRIK_INSPECT=SOCKET.\n"
+    "\n"
+    "  list              its windows and controls, one line each\n"
+    "  click HWND        a left click in the middle of a window\n"
+    "  key HWND VK       a key press and release (virtual-key code)\n"
+    "  text HWND TEXT    types the text into a window\n"
+    "  png HWND FILE     saves the window's picture as a PNG file\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n"};
+
 int usage()
 {
-    std::fputs("usage: zendrik-inspect SOCKET list | click HWND | key HWND VK | text HWND TEXT | png HWND FILE\n", stderr);
-    return 2;
+    return zendrik::tools::usageError(kProgram, "wrong command line");
 }
 
 void print(const zendrik::inspect::Element& e)
@@ -36,6 +50,8 @@ void print(const zendrik::inspect::Element& e)
 
 int main(int argc, char** argv)
 {
+    if (const auto status = zendrik::tools::handleStandardOptions(kProgram, argc, argv))
+        return *status;
     if (argc < 3)
         return usage();
     const std::string socket = argv[1];

@@ -10,6 +10,8 @@
 #include "port_watch.h"
 #include "session_output.h"
 
+#include "command_line.h"
+
 #include "classlib/cwinapp.h"
 #include "classlib/module.h"
 #include "error_text.h"
@@ -83,10 +85,8 @@ private:
     {
         std::string error;
         const auto options = parseOptions(std::vector<std::string>(g_argv + 1, g_argv + g_argc), error);
-        if (!options) {
-            std::fprintf(stderr, "zendrik-portmon: %s\n%s", error.c_str(), kUsage);
-            return 2;
-        }
+        if (!options)
+            return zendrik::tools::usageError({"zendrik-portmon", kUsage}, error);
         if (options->help) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -210,6 +210,8 @@ CPortMonitorApp theApp;
 
 int main(int argc, char** argv)
 {
+    if (const auto status = zendrik::tools::handleStandardOptions({"zendrik-portmon", kUsage}, argc, argv))
+        return *status;
     std::signal(SIGINT, &onSignal);
     std::signal(SIGTERM, &onSignal);
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "command_line.h"
 #include "platform/comm.h"
 
 #include <algorithm>
@@ -22,8 +23,9 @@ const char* const kUsage =
     "  --headless        the in-memory desktop instead of a real one (for --png)\n"
     "  --png FILE        at the end, the first port's monitor window as a PNG picture\n"
     "  --linger MS       after the end of input, keep monitoring for MS milliseconds\n"
-    "  --port N          the same as COMn\n"
-    "  --help            show this text\n";
+    "  --port COMn       the same as COMn (a bare 1..4 also works)\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n";
 
 namespace {
 
@@ -69,11 +71,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         } else if (argument == "--headless") {
             options.headless = true;
         } else if (argument == "--port") {
-            int number = 0;
             const std::string& value = arguments[++i];
-            if (!parseNumber(value, number))
-                number = 0;
-            if (!addPort(number, value))
+            if (!addPort(tools::parsePortArgument(value), value))
                 return std::nullopt;
         } else if (argument == "--png") {
             options.png = arguments[++i];

@@ -3,6 +3,7 @@
 #include "error_text.h"
 #include "platform/comm.h"
 #include "network_port_test.h"
+#include "port_diagnosis.h"
 #include "serial_inventory.h"
 
 #include <algorithm>
@@ -133,7 +134,10 @@ int testPort(const std::string& port, std::FILE* out, std::FILE* err)
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        const std::string reason = tools::lastErrorText();
+        std::string reason = tools::lastErrorText();
+        const PortDiagnosis diagnosis = diagnosePort(device);
+        if (diagnosis.problem != PortProblem::None)
+            reason = diagnosis.text;
         std::fprintf(err, "%s (%s): %s\n", name.c_str(), device.c_str(), reason.c_str());
         return kFailed;
     }

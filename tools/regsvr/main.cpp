@@ -4,6 +4,8 @@
 //
 // -s prints nothing on success. Exit status 0 on success, 1 when the library cannot be
 // loaded, has no DllRegisterServer or the call fails, 2 for a wrong command line.
+#include "command_line.h"
+
 #include "platform/automation.h"
 
 #include <dlfcn.h>
@@ -16,16 +18,23 @@
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: zendrik-regsvr [-s] LIBRARY\n");
-    return 2;
-}
+const zendrik::tools::Program kProgram = {
+    "zendrik-regsvr",
+    "usage: zendrik-regsvr [-s] LIBRARY\n"
+    "\n"
+    "Registers the classes of an in-process server library for this user account by calling\n"
+    "its DllRegisterServer; the registry keeps the library's real, full path.\n"
+    "\n"
+    "  -s          print nothing on success\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto status = zendrik::tools::handleStandardOptions(kProgram, argc, argv))
+        return *status;
     bool silent = false;
     const char* library = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -34,10 +43,10 @@ int main(int argc, char** argv)
         else if (!library && argv[i][0] != '-')
             library = argv[i];
         else
-            return usage();
+            return zendrik::tools::usageError(kProgram, std::string("unexpected argument \"") + argv[i] + "\"");
     }
     if (!library)
-        return usage();
+        return zendrik::tools::usageError(kProgram, "no library named");
 
     // The server records the path it was loaded from, so load it by its real, full path.
     char* real = realpath(library, nullptr);

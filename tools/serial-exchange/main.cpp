@@ -4,7 +4,8 @@
 // configuration home of its own, opens COM1 through the library's serial channel, sends a few
 // bytes and a line, and prints what goes out and what comes back.
 //
-// Exit status: 0 when everything came back unchanged, 1 otherwise.
+// Exit status: 0 when everything came back unchanged, 1 otherwise, 2 for a wrong command line.
+#include "command_line.h"
 #include "echo_device.h"
 #include "error_text.h"
 #include "hex_dump.h"
@@ -54,8 +55,21 @@ std::string receive(CSerialPort& port, std::size_t count)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const zendrik::tools::Program program = {
+        "zendrik-serial-exchange",
+        "usage: zendrik-serial-exchange\n"
+        "\n"
+        "One byte exchange over COM1 with a virtual echo device (zendrik-vdevice), in a\n"
+        "temporary configuration: a quick check of the serial layer alone.\n"
+        "\n"
+        "  --help      show this text\n"
+        "  --version   show the version\n"};
+    if (const auto status = zendrik::tools::handleStandardOptions(program, argc, argv))
+        return *status;
+    if (argc > 1)
+        return zendrik::tools::usageError(program, std::string("unexpected argument \"") + argv[1] + "\"");
     const auto config = ScratchConfig::create();
     if (!config)
         return fail("cannot make a temporary configuration folder");

@@ -2,6 +2,7 @@
 //
 // Exit status: 0 after a clean stop, 1 when the device cannot be set up or the line fails,
 // 2 for a wrong command line, 3 when a replayed session was not played to its end.
+#include "command_line.h"
 #include "device_loop.h"
 #include "options.h"
 #include "pseudo_terminal.h"
@@ -46,12 +47,13 @@ std::optional<ReplayPlayer> loadRecord(const std::string& path, std::string& err
 
 int main(int argc, char** argv)
 {
+    const zendrik::tools::Program program = {"zendrik-vdevice", kUsage};
+    if (const auto status = zendrik::tools::handleStandardOptions(program, argc, argv))
+        return *status;
     std::string error;
     const auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) {
-        std::fprintf(stderr, "zendrik-vdevice: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
+    if (!options)
+        return zendrik::tools::usageError(program, error);
     if (options->help) {
         std::fputs(kUsage, stdout);
         return 0;

@@ -24,7 +24,8 @@ const char* const kUsage =
     "  --timing           with --replay, keep the recorded pause before each response\n"
     "  --path-file FILE   also write the device path to FILE (removed at the stop)\n"
     "  --map COMn         map COM1..COM4 to the device in ports.ini while it runs\n"
-    "  --help             show this text\n";
+    "  --help             show this text\n"
+    "  --version          show the version\n";
 
 namespace {
 

@@ -6,6 +6,7 @@
 // One "name=value" line per field: the numeric part first, then the string table in its
 // stored order. Exit status 0 on success, 1 when the file holds no valid version resource, 2
 // for a wrong command line.
+#include "command_line.h"
 #include "elf_section.h"
 #include "classlib/version_info.h"
 
@@ -58,10 +59,19 @@ const char* typeName(std::uint32_t type)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: zendrik-version LIBRARY\n");
-        return 2;
-    }
+    const zendrik::tools::Program program = {
+        "zendrik-version",
+        "usage: zendrik-version LIBRARY\n"
+        "\n"
+        "Prints the version resource of a library, read from its file without loading it: one\n"
+        "name=value line per field.\n"
+        "\n"
+        "  --help      show this text\n"
+        "  --version   show the version\n"};
+    if (const auto status = zendrik::tools::handleStandardOptions(program, argc, argv))
+        return *status;
+    if (argc != 2 || argv[1][0] == '-')
+        return zendrik::tools::usageError(program, argc < 2 ? "no library named" : "wrong command line");
     std::string error;
     const auto bytes = zendrik::tools::readElfSection(argv[1], zendrik::classlib::kVersionSectionName, error);
     if (!bytes) {
