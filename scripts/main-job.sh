@@ -27,11 +27,13 @@ echo "configuration  $config (temporary; ~/.config/zendrik is not used)"
 "$tree/bin/zendrik-regsvr" -s "$tree/lib/zendrik.so"
 echo "registered     $tree/lib/zendrik.so"
 
+# The file exists before the device starts, so the first read below never races its creation.
+: > "$config/device.out"
 "$tree/bin/zendrik-vdevice" --map "$port" > "$config/device.out" &
 device_pid=$!
 device=""
 for _ in $(seq 100); do
-  if IFS= read -r device < "$config/device.out" 2>/dev/null; then break; fi
+  if IFS= read -r device < "$config/device.out"; then break; fi
   device=""
   kill -0 "$device_pid" 2>/dev/null || { echo "main-job: zendrik-vdevice did not start" >&2; exit 1; }
   sleep 0.1

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the normal, sanitizer (ASan + UBSan) and ThreadSanitizer
-# trees, and runs every test in them. Prints how long each stage took.
+# trees and runs every test in them, and builds the library and programs as a packager would:
+# Release with GCC and with Clang, without the tests. Every tree treats warnings as errors.
+# Prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,12 +17,15 @@ stage() {
   echo "=== $name: $((SECONDS - start)) s"
 }
 
-configure() {  # tree sanitizer
-  cmake -S "$root" -B "$root/build/$1" -DZENDRIK_SANITIZER="$2" -DCMAKE_BUILD_TYPE="$3" > /dev/null
+configure() {  # tree sanitizer build-type [more cmake arguments]
+  local tree=$1 sanitizer=$2 type=$3; shift 3
+  cmake -S "$root" -B "$root/build/$tree" -DZENDRIK_SANITIZER="$sanitizer" -DCMAKE_BUILD_TYPE="$type" \
+    -DZENDRIK_WERROR=ON "$@" > /dev/null
 }
 
 stage "dependencies" scripts/install-deps.sh
-stage "build (normal)" bash -c "$(declare -f configure); root=$root; configure normal '' RelWithDebInfo && cmake --build build/normal -j$jobs"
+# The normal tree has the Debian layout, so its tests also build and check the package.
+stage "build (normal)" bash -c "$(declare -f configure); root=$root; configure normal '' RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr && cmake --build build/normal -j$jobs"
 stage "tests (normal)" ctest --test-dir build/normal -j$jobs -LE bench
 stage "benchmarks (smoke)" ctest --test-dir build/normal -L bench
 stage "build (asan+ubsan)" bash -c "$(declare -f configure); root=$root; configure asan asan Debug && cmake --build build/asan -j$jobs"
@@ -29,4 +34,8 @@ stage "tests (asan+ubsan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSA
 stage "build (tsan)" bash -c "$(declare -f configure); root=$root; configure tsan tsan Debug && cmake --build build/tsan -j$jobs --target tsan_tests"
 stage "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan -j$jobs -L tsan --no-tests=ignore
+# What a packager builds: optimised as far as Release goes, and GoogleTest and Benchmark made
+# unfindable, as on a machine without them.
+stage "build (release, gcc, no tests)" bash -c "$(declare -f configure); root=$root; configure release-gcc '' Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ && cmake --build build/release-gcc -j$jobs"
+stage "build (release, clang, no tests)" bash -c "$(declare -f configure); root=$root; configure release-clang '' Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && cmake --build build/release-clang -j$jobs"
 echo "all stages passed in $SECONDS s"

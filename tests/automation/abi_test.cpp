@@ -55,6 +55,25 @@ TEST(AbiTest, DispatchIsCallableThroughAPlainCVtable)
     EXPECT_EQ(vtbl->Release(self), 0u);
 }
 
+extern "C" HRESULT c_header_call_with_integer(void* object, const OLECHAR* name, LONG argument, VARTYPE* type,
+                                             LONG* value);
+extern "C" UINT c_header_bstr_length(const OLECHAR* text);
+
+// The installed C header (zendrik/automation.h), used from C against a real object.
+TEST(AbiTest, TheCHeaderCallsTheSameObjects)
+{
+    auto* object = new automation_test::TestObject;
+    VARTYPE type = VT_EMPTY;
+    LONG value = 0;
+    EXPECT_EQ(c_header_call_with_integer(static_cast<IDispatch*>(object), u"Echo", -77, &type, &value), S_OK);
+    EXPECT_EQ(type, VT_I4);
+    EXPECT_EQ(value, -77);
+    EXPECT_EQ(c_header_call_with_integer(static_cast<IDispatch*>(object), u"NoSuchMember", 1, &type, &value),
+              DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(c_header_bstr_length(u"V24Auto.Auto"), 12u);
+    object->Release();
+}
+
 TEST(AbiTest, LayoutsHaveTheirWindowsWidths)
 {
     static_assert(sizeof(HRESULT) == 4 && sizeof(DISPID) == 4 && sizeof(LCID) == 4);

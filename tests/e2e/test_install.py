@@ -1,5 +1,6 @@
 """`cmake --install` into a temporary prefix, and a user's road from there: register, map a
-virtual instrument, run an installed example with PYTHONPATH=<prefix>/<libdir>/zendrik/python."""
+virtual instrument, run an installed example with PYTHONPATH=<prefix>/<libdir>/zendrik/python,
+and build the C example against the installed C interface (CMake package and pkg-config)."""
 
 import os
 import re
@@ -12,7 +13,8 @@ import e2e_support as e2e
 
 LIBDIR = os.environ.get("ZENDRIK_INSTALL_LIBDIR", "lib")
 DATADIR = os.environ.get("ZENDRIK_INSTALL_DATADIR", "share")
-PROGRAMS = ["zendrik-regsvr", "zendrik-vdevice", "zendrik-ports", "zendrik-inspect", "zendrik-version", "setup"]
+PROGRAMS = ["zendrik-regsvr", "zendrik-vdevice", "zendrik-ports", "zendrik-inspect", "zendrik-version",
+            "zendrik-portmon", "zendrik-serial-exchange", "setup"]
 LIBRARIES = ["zendrik.so", "libzbase.so", "libzcomm.so", "libzwindow.so", "libzautomation.so"]
 EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "record_and_replay.py", "example_support.py"]
 
@@ -65,6 +67,69 @@ class InstallTest(unittest.TestCase):
             with self.subTest(module):
                 self.assertRegex(out, r"code object from '?%s/__pycache__/%s\.cpython-\d+\.pyc"
                                  % (re.escape(package), module))
+
+    def test_manual_pages_and_the_c_interface_are_installed(self):
+        for program in PROGRAMS:
+            with self.subTest(program):
+                self.assertTrue(os.path.isfile(os.path.join(self.prefix, DATADIR, "man", "man1", program + ".1.gz")))
+        for path in ["include/zendrik/automation.h", LIBDIR + "/pkgconfig/zendrik-automation.pc",
+                     LIBDIR + "/cmake/Zendrik/ZendrikConfig.cmake", LIBDIR + "/cmake/Zendrik/ZendrikConfigVersion.cmake",
+                     DATADIR + "/zendrik/examples/c/query_instrument.c"]:
+            with self.subTest(path):
+                self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)))
+
+    def build_c_example(self, way):
+        """The installed C example, built with the installed CMake package or pkg-config file."""
+        work = tempfile.mkdtemp(prefix="zendrik-c-example-")
+        self.addCleanup(shutil.rmtree, work, True)
+        source = os.path.join(self.prefix, DATADIR, "zendrik", "examples", "c")
+        env = dict(os.environ)
+        env.pop("LD_PRELOAD", None)  # the compilers are no instrumented programs
+        if way == "cmake":
+            subprocess.run(["cmake", "-S", source, "-B", work, "-DCMAKE_PREFIX_PATH=" + self.prefix],
+                           env=env, check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(["cmake", "--build", work], env=env, check=True, stdout=subprocess.DEVNULL)
+        else:
+            env["PKG_CONFIG_PATH"] = os.path.join(self.prefix, LIBDIR, "pkgconfig")
+            flags = subprocess.run(["pkg-config", "--cflags", "--libs", "zendrik-automation"], env=env,
+                                   capture_output=True, text=True, check=True).stdout.split()
+            subprocess.run(["cc", "-std=c11", "-Wall", "-Wextra", "-Werror", "-o", os.path.join(work, "query_instrument"),
+                            os.path.join(source, "query_instrument.c"), *flags], env=env, check=True)
+        return os.path.join(work, "query_instrument")
+
+    def test_the_c_example_drives_a_device_through_the_installed_interface(self):
+        session = e2e.Session(layout=self.layout)
+        self.addCleanup(session.close)
+        session.device("COM2")  # a fresh profile opens COM2
+        for way in ("cmake", "pkg-config"):
+            with self.subTest(way):
+                program = self.build_c_example(way)
+                for entry in runpath(program):
+                    self.assertTrue(entry.startswith(self.prefix), entry)
+                result = subprocess.run([program, "*IDN?"], env=session.env, capture_output=True, text=True,
+                                        timeout=60)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertIn("received  %s\n" % e2e.IDN, result.stdout)
+
+    def test_the_readmes_own_script_recipe_on_a_fresh_profile(self):
+        """The README's recipe maps the port that a fresh profile opens, and its Python example,
+        saved as the user's own script, talks to the device there."""
+        with open(os.path.join(e2e.SOURCE, "README.md"), encoding="utf-8") as file:
+            readme = file.read()
+        recipe = readme.split("### Your own scripts, after installing", 1)[1].split("```", 2)[1]
+        mapped = re.search(r"zendrik-ports map (COM\d) ", recipe).group(1)
+        script = re.search(r"## Using it from Python\n\n```python\n(.*?)```", readme, re.S).group(1)
+        session = e2e.Session(layout=self.layout)
+        self.addCleanup(session.close)
+        device = session.device("COM4")
+        subprocess.run([self.layout.tool("zendrik-ports"), "map", mapped, device.path], env=session.env,
+                       check=True, stdout=subprocess.DEVNULL)
+        path = os.path.join(session.home, "my_script.py")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(script)
+        result = subprocess.run([e2e.PYTHON, path], env=session.env, capture_output=True, text=True, timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(result.stdout, e2e.IDN + "\n")
 
     def test_an_installed_example_drives_a_device(self):
         session = e2e.Session(layout=self.layout)

@@ -52,6 +52,7 @@ class MainJobTest(unittest.TestCase):
             with self.subTest(desktop):
                 code, out, err = self.run_job(desktop)
                 self.assertEqual(code, 0, err)
+                self.assertEqual(err, "", "nothing on standard error (the device's output file is never missing)")
                 self.assertRegex(out, r"(?m)^configuration  %s/zendrik-run\.\w+ \(temporary" % re.escape(self.temporary))
                 self.assertRegex(out, r"(?m)^device         /dev/pts/\d+ \(zendrik-vdevice, an instrument\), mapped to COM1$")
                 self.assertRegex(out, r"(?m)^message box    %s" % box)
