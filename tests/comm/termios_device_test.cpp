@@ -149,8 +149,8 @@ TEST(OpenFailure, DescribesTheCauseAndWhatToDo)
           "/dev/ttyS0: input/output error (no UART answers at this port) (COM1 is not mapped and opens its "
           "default device; map it with zendrik-ports map COM1 DEVICE)" },
         { { "COM2", "/dev/ttyUSB0", true, EACCES, false, "dialout", "" },
-          "/dev/ttyUSB0: permission denied; the device belongs to group dialout (COM2 is mapped to it in "
-          "ports.ini)" },
+          "/dev/ttyUSB0: permission denied; the device belongs to group dialout: join it with \"sudo usermod "
+          "-aG dialout $USER\" and log in again (COM2 is mapped to it in ports.ini)" },
         { { "COM2", "/dev/ttyUSB0", true, EWOULDBLOCK, true, "", "process 4711 (minicom)" },
           "/dev/ttyUSB0: busy, held by process 4711 (minicom) (COM2 is mapped to it in ports.ini)" },
         { { "COM2", "/dev/ttyUSB0", true, EBUSY, true, "", "" },

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -109,16 +111,58 @@ TEST_F(PortsTool, TestOpensAFreePortAndReportsAHeldOne)
     ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
     result = ports({ "test", "COM2" });
     EXPECT_EQ(result.status, 1);
-    // The library says "Access is denied." for both; the tool names the holder instead.
-    EXPECT_EQ(result.err, "COM2 (" + pty.devicePath() + "): busy: held by process " + std::to_string(getpid())
-                              + " (ports_tool_test)\n");
+    // Not "Access is denied." as for a forbidden device: the holder is named.
+    EXPECT_EQ(result.err, "COM2 (" + pty.devicePath() + "): busy, held by process " + std::to_string(getpid())
+                              + " (ports_tool_test) (COM2 is mapped to it in ports.ini)\n");
     CloseHandle(held);
     EXPECT_EQ(ports({ "test", "COM2" }).status, 0);
 
-    result = ports({ "test", "COM3" });
+    const std::string plainFile = m_home.path() + "/not-a-device";
+    std::ofstream(plainFile) << "x";
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(4, plainFile));
+    const struct {
+        const char* port;
+        std::string report;
+    } refused[] = {
+        { "COM3", "COM3 (/dev/zendrik-no-such-device): no such device (COM3 is mapped to it in ports.ini)\n" },
+        { "COM4", "COM4 (" + plainFile + "): not a serial device (COM4 is mapped to it in ports.ini)\n" },
+    };
+    for (const auto& row : refused) {
+        result = ports({ "test", row.port });
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, row.report);
+    }
+}
+
+// A device the user may not open: the group that owns it, and how to join it. Root passes every
+// permission check, so then the tool runs as nobody, outside the device's group.
+TEST_F(PortsTool, TestNamesTheGroupToJoin)
+{
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, pty.devicePath()));
+    const bool root = geteuid() == 0;
+    if (root) {
+        const group* dialout = getgrnam("dialout");
+        ASSERT_NE(dialout, nullptr);
+        ASSERT_EQ(chown(pty.devicePath().c_str(), 0, dialout->gr_gid), 0);
+        ASSERT_EQ(chmod(pty.devicePath().c_str(), 0660), 0);
+        for (const std::string& folder : { m_home.path(), m_home.zendrikDir() })
+            ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(m_ini.c_str(), 0644), 0);
+    } else {
+        ASSERT_EQ(chmod(pty.devicePath().c_str(), 0), 0);
+    }
+    struct stat device {};
+    ASSERT_EQ(stat(pty.devicePath().c_str(), &device), 0);
+    const std::string group = getgrgid(device.st_gid)->gr_name;
+
+    const auto result = root ? runProgram("/usr/bin/setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups",
+                                                                PORTS_PROGRAM, "test", "COM2" })
+                             : ports({ "test", "COM2" });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "COM3 (/dev/zendrik-no-such-device): no such device (\"zendrik-ports list\" shows the serial devices)\n");
+    EXPECT_EQ(result.err, "COM2 (" + pty.devicePath() + "): permission denied; the device belongs to group " + group
+                              + ": join it with \"sudo usermod -aG " + group
+                              + " $USER\" and log in again (COM2 is mapped to it in ports.ini)\n");
 }
 
 TEST_F(PortsTool, ListMarksMappedDevices)

@@ -130,7 +130,8 @@ std::string describeOpenFailure(const OpenFailureFacts& facts)
     } else {
         text += reasonOf(facts.osError);
         if ((facts.osError == EACCES || facts.osError == EPERM) && !facts.group.empty())
-            text += "; the device belongs to group " + facts.group;
+            text += "; the device belongs to group " + facts.group + ": join it with \"sudo usermod -aG "
+                + facts.group + " $USER\" and log in again";
     }
     if (facts.mapped)
         text += " (" + facts.port + " is mapped to it in ports.ini)";
