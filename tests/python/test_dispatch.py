@@ -116,6 +116,11 @@ class MemberTest(unittest.TestCase):
             self.obj.Fail()
         self.assertEqual(caught.exception.hresult, DISP_E_EXCEPTION)
         self.assertEqual(caught.exception.description, "refused on purpose")
+        # The object's exception record is reused; a refusal that leaves it alone must not
+        # see (and free again) the texts of the one before.
+        with self.assertRaises(AutomationError) as caught:
+            self.obj.Echo()
+        self.assertEqual((caught.exception.hresult, caught.exception.description), (DISP_E_BADPARAMCOUNT, None))
 
     def test_objects_travel_as_arguments_and_results(self):
         with automation.Dispatch(support.PROGID) as other:

@@ -108,6 +108,8 @@ def _exception_text(info):
     text = rt.bstr_text(info.bstrDescription) or None
     for field in ("bstrSource", "bstrDescription", "bstrHelpFile"):
         rt.SysFreeString(getattr(info, field))
+        setattr(info, field, None)  # the record is reused: a later failure must not free these again
+    info.pfnDeferredFillIn = None
     return text
 
 
