@@ -1,8 +1,12 @@
 # CPack runs this on the staged files before it packs them: the byte-compiled caches that the
 # install made belong to no package (Debian's postinst compiles for the interpreters there are).
-file(GLOB_RECURSE caches LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*/__pycache__")
-foreach(cache ${caches})
-  if(IS_DIRECTORY "${cache}")
-    file(REMOVE_RECURSE "${cache}")
+if(NOT IS_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}")
+  return()  # never glob from the file system's root
+endif()
+file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+foreach(entry ${entries})
+  get_filename_component(name "${entry}" NAME)
+  if(name STREQUAL "__pycache__" AND IS_DIRECTORY "${entry}")
+    file(REMOVE_RECURSE "${entry}")
   endif()
 endforeach()
