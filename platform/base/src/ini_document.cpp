@@ -52,7 +52,9 @@ std::string concat(std::initializer_list<std::string_view> parts)
     return out;
 }
 
-IniDocument::Line classify(std::string text, std::string_view end)
+}  // namespace
+
+IniDocument::Line IniDocument::classifyLine(std::string text, std::string_view end)
 {
     IniDocument::Line line;
     line.text = std::move(text);
@@ -79,6 +81,8 @@ IniDocument::Line classify(std::string text, std::string_view end)
     line.value = trim(body.substr(equals + 1));
     return line;
 }
+
+namespace {
 
 // A value with outer blanks, or one that looks quoted, is written in quotes so that it reads
 // back exactly.
@@ -113,7 +117,7 @@ IniDocument IniDocument::parse(std::string_view bytes)
             }
             bytes.remove_prefix(newline + 1);
         }
-        document.m_lines.push_back(classify(std::string(text), end));
+        document.m_lines.push_back(classifyLine(std::string(text), end));
     }
     return document;
 }
@@ -130,6 +134,7 @@ std::string IniDocument::text() const
 
 std::size_t IniDocument::findSection(std::string_view section) const
 {
+    section = trim(section);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Line::Kind::Section && equalsIgnoringAsciiCase(m_lines[i].name, section))
             return i;
@@ -147,6 +152,7 @@ std::size_t IniDocument::sectionEnd(std::size_t header) const
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
 {
+    key = trim(key);
     std::size_t header = findSection(section);
     if (header == kNone)
         return std::nullopt;
@@ -233,11 +239,12 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
 {
     if (!isStorableSection(section) || !isStorableKey(key) || !isStorableValue(value))
         return false;
+    key = trim(key);
     std::string stored = storedForm(value);
     std::size_t header = findSection(section);
     if (header == kNone) {
-        insertLine(m_lines.size(), classify(concat({"[", trim(section), "]"}), ""));
-        insertLine(m_lines.size(), classify(concat({trim(key), "=", stored}), ""));
+        insertLine(m_lines.size(), classifyLine(concat({"[", trim(section), "]"}), ""));
+        insertLine(m_lines.size(), classifyLine(concat({trim(key), "=", stored}), ""));
         return true;
     }
     std::size_t end = sectionEnd(header);
@@ -247,17 +254,18 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
         if (line.kind != Line::Kind::Entry)
             continue;
         if (equalsIgnoringAsciiCase(line.name, key)) {
-            line = classify(concat({line.name, "=", stored}), line.end);
+            line = classifyLine(concat({line.name, "=", stored}), line.end);
             return true;
         }
         lastEntry = i;
     }
-    insertLine(lastEntry + 1, classify(concat({trim(key), "=", stored}), ""));
+    insertLine(lastEntry + 1, classifyLine(concat({trim(key), "=", stored}), ""));
     return true;
 }
 
 void IniDocument::removeKey(std::string_view section, std::string_view key)
 {
+    key = trim(key);
     std::size_t header = findSection(section);
     if (header == kNone)
         return;

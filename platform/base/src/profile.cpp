@@ -97,18 +97,16 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
         buffer[0] = '\0';
         return 0;
     }
+    // An unreadable file reads as empty.
     IniStore store(zendrik::base::profilePath(fileName));
-    std::optional<IniDocument> document = store.load();
-    if (!document)
-        document = IniDocument();  // an unreadable file reads as empty; the last error tells why
     if (!section)
-        return copyList(document->sectionNames(), buffer, size);
+        return copyList(store.sectionNames(), buffer, size);
     std::optional<std::string> found;
     if (!key) {
-        if (document->hasSection(section))
-            return copyList(document->keyNames(section), buffer, size);
+        if (auto names = store.keyNames(section))
+            return copyList(*names, buffer, size);
     } else {
-        found = document->value(section, key);
+        found = store.value(section, key);
     }
     if (found) {
         SetLastError(ERROR_SUCCESS);
@@ -125,8 +123,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 {
     if (!section || !key || !fileName)
         return static_cast<UINT>(defaultValue);
-    std::optional<IniDocument> document = IniStore(zendrik::base::profilePath(fileName)).load();
-    std::optional<std::string> value = document ? document->value(section, key) : std::nullopt;
+    std::optional<std::string> value = IniStore(zendrik::base::profilePath(fileName)).value(section, key);
     if (!value) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return static_cast<UINT>(defaultValue);

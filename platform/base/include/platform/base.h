@@ -291,8 +291,9 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // An INI file as lines. Parsing is lenient: a line that is neither "[section]" nor
 // "key=value" (comments, garbage, binary bytes) is kept and written back unchanged, as is
 // every line that no edit touches, with its own line end. The first section of a name is the
-// one read and written; values are trimmed of blanks and tabs and lose one pair of matching
-// quotes; setValue quotes a value that would otherwise not read back exactly.
+// one read and written; names given to every function are trimmed of blanks and tabs, as the
+// file's own names are; values are trimmed likewise and lose one pair of matching quotes;
+// setValue quotes a value that would otherwise not read back exactly.
 class IniDocument {
 public:
     static IniDocument parse(std::string_view bytes);
@@ -322,6 +323,8 @@ public:
         std::string name;  // section or key, trimmed
         std::string value; // raw value, trimmed
     };
+    // One line as parse() reads it, for readers that go through a file line by line.
+    static Line classifyLine(std::string text, std::string_view end);
 
 private:
     std::size_t findSection(std::string_view section) const;
@@ -334,7 +337,11 @@ private:
 // (never on the file the rename replaces), read, edit, write "<file>.tmp-XXXXXX" in the same
 // folder, fsync, rename over the file, fsync the folder. Files are 0600 whatever the umask.
 // A file that exists but cannot be read is never replaced. Readers take no lock: the rename
-// shows them the old or the new file, never a torn one.
+// shows them the old or the new file, never a torn one. Only regular files are stores: a FIFO
+// or device in the way fails at once (ERROR_ACCESS_DENIED), as does a lock file that is a
+// link. A store that is a link is written through to its target; a store without the owner's
+// write bit fails the write (ERROR_ACCESS_DENIED) and stays as it is. Temporary files of
+// writers killed before their rename are removed by the next write, once a minute old.
 class IniStore {
 public:
     explicit IniStore(std::string path) : m_path(std::move(path)) {}
@@ -343,7 +350,13 @@ public:
     // The file as it is now; an absent file reads as empty. nullopt, last error set, when it
     // cannot be read.
     std::optional<IniDocument> load() const;
+    // Single values and name lists read the file line by line, in memory bounded by its longest
+    // line, and stop at the end of the section. A section that has been read is remembered
+    // (while the file stays the same), so a reader of several keys reads the file once.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    std::vector<std::string> sectionNames() const;
+    // nullopt when the section does not exist.
+    std::optional<std::vector<std::string>> keyNames(std::string_view section) const;
 
     // Read-modify-write under the lock. The edit returns false to write nothing. section and
     // key name the write for the test fault hook only. false with the last error set on
