@@ -3,9 +3,10 @@
 //   zendrik-regsvr [-s] LIBRARY
 //
 // -s prints nothing on success. Exit status 0 on success, 1 when the library cannot be
-// loaded, has no DllRegisterServer or the call fails, 2 for a wrong command line.
+// loaded, has no DllRegisterServer, the call fails or the registry does not show its classes
+// afterwards, 2 for a wrong command line.
 #include "command_line.h"
-
+#include "error_text.h"
 #include "platform/automation.h"
 
 #include <dlfcn.h>
@@ -28,6 +29,20 @@ const zendrik::tools::Program kProgram = {
     "  -s          print nothing on success\n"
     "  --help      show this text\n"
     "  --version   show the version\n"};
+
+// Why the registry does not show the library's classes, or empty when it does. A write that
+// failed inside the call leaves its last error behind, which names the reason best.
+std::string registrationFailure(const std::string& path, DWORD callError)
+{
+    std::vector<zendrik::automation::ClassRegistration> classes;
+    if (FAILED(zendrik::automation::classesServedBy(path, classes)))
+        return "cannot read " + zendrik::automation::registryPath() + ": " + zendrik::tools::lastErrorText();
+    if (callError != ERROR_SUCCESS)
+        return zendrik::tools::errorText(callError);
+    if (classes.empty())
+        return "no class of it is in " + zendrik::automation::registryPath();
+    return {};
+}
 
 }  // namespace
 
@@ -68,11 +83,18 @@ int main(int argc, char** argv)
         dlclose(handle);
         return 1;
     }
+    SetLastError(ERROR_SUCCESS);
     const HRESULT hr = registerServer();
+    const DWORD callError = GetLastError();
     dlclose(handle);
     if (FAILED(hr)) {
         std::fprintf(stderr, "zendrik-regsvr: DllRegisterServer of %s failed with 0x%08X\n", path.c_str(),
                      static_cast<unsigned>(hr));
+        return 1;
+    }
+    // A server may answer S_OK whatever its writes did, so the registry itself is the proof.
+    if (const std::string reason = registrationFailure(path, callError); !reason.empty()) {
+        std::fprintf(stderr, "zendrik-regsvr: %s was not registered: %s\n", path.c_str(), reason.c_str());
         return 1;
     }
     if (!silent)

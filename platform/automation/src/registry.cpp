@@ -116,4 +116,31 @@ HRESULT lookupClass(REFCLSID clsid, ClassRegistration& registration)
     return S_OK;
 }
 
+HRESULT classesServedBy(std::string_view serverPath, std::vector<ClassRegistration>& classes)
+{
+    classes.clear();
+    const std::optional<base::IniDocument> document = store().load();
+    if (!document)
+        return REGDB_E_READREGDB;
+    constexpr std::string_view kClassPrefix = "CLSID\\";
+    for (const std::string& section : document->sectionNames()) {
+        if (section.size() <= kClassPrefix.size()
+            || !base::equalsIgnoringAsciiCase(std::string_view(section).substr(0, kClassPrefix.size()), kClassPrefix))
+            continue;
+        const auto clsid = parseGuid(std::string_view(section).substr(kClassPrefix.size()));
+        if (!clsid || document->value(section, kServerKey) != serverPath)
+            continue;
+        ClassRegistration registration{*clsid, document->value(section, kProgIdKey).value_or(""),
+                                       document->value(section, kNameKey).value_or(""), std::string(serverPath)};
+        if (!registration.progId.empty()) {
+            const auto target = document->value(kProgIdSection, registration.progId);
+            const auto back = target ? parseGuid(*target) : std::nullopt;
+            if (!back || *back != *clsid)
+                continue;
+        }
+        classes.push_back(std::move(registration));
+    }
+    return S_OK;
+}
+
 }  // namespace zendrik::automation

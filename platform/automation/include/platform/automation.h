@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Scalar types. Windows widths: HRESULT, SCODE, DISPID and LCID are 32 bits.
@@ -421,6 +422,10 @@ HRESULT unregisterClass(REFCLSID clsid);
 HRESULT lookupProgId(std::string_view progId, CLSID& clsid);
 // REGDB_E_CLASSNOTREG when the class has no entry or no server path.
 HRESULT lookupClass(REFCLSID clsid, ClassRegistration& registration);
+// Every class whose server path is `serverPath` and whose ProgID, if any, leads back to it:
+// what a registration of that server is seen to have written. REGDB_E_READREGDB (last error
+// set) when the registry cannot be read.
+HRESULT classesServedBy(std::string_view serverPath, std::vector<ClassRegistration>& classes);
 // Full path of the registry file.
 std::string registryPath();
 
