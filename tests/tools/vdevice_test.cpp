@@ -136,6 +136,49 @@ TEST(VirtualDevice, EchoReturnsEveryByte)
     EXPECT_EQ(client.receive(bytes.size()), bytes);
 }
 
+TEST(VirtualDevice, EchoKeepsReadingWhileItsEchoIsUnsent)
+{
+    // A script sends a long text in one write and reads only afterwards: the device must take
+    // it all while its echo waits, and then return every byte.
+    testsupport::ConfigHome home;
+    VirtualDevice device({ "--mode", "echo" });
+    const int fd = ::open(device.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string bytes(400 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    std::size_t sent = 0;
+    int idlePolls = 0;
+    while (sent < bytes.size() && idlePolls < 40) {
+        pollfd p { fd, POLLOUT, 0 };
+        if (poll(&p, 1, 50) <= 0) {
+            ++idlePolls;
+            continue;
+        }
+        const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            idlePolls = 0;
+        }
+    }
+    EXPECT_EQ(sent, bytes.size()) << "the device stopped reading";
+    std::string echoed;
+    idlePolls = 0;
+    while (echoed.size() < sent && idlePolls < 40) {
+        pollfd p { fd, POLLIN, 0 };
+        if (poll(&p, 1, 50) <= 0) {
+            ++idlePolls;
+            continue;
+        }
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            echoed.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    EXPECT_TRUE(echoed == bytes.substr(0, sent)) << echoed.size() << " of " << sent << " bytes came back";
+}
+
 TEST(VirtualDevice, StopTakesBackWhatItPublished)
 {
     const struct {
