@@ -3,6 +3,7 @@
 #include "platform/automation.h"
 #include "platform/base.h"
 #include "test_object.h"
+#include "store_faults.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -107,10 +108,10 @@ TEST_F(RegistryTest, DamagedFilesGiveTheStandardCodes)
 
 TEST_F(RegistryTest, UnreadableOrUnwritableStoreIsReported)
 {
-    zendrik::base::testing::failProfileWrites(
+    testsupport::failStoreWrites(
         [](std::string_view, std::string_view, std::string_view) { return true; });
     EXPECT_EQ(registerClass(m_registration), REGDB_E_WRITEREGDB);
-    zendrik::base::testing::failProfileWrites(nullptr);
+    testsupport::failStoreWrites(nullptr);
 
     ClassRegistration lineBreak = m_registration;
     lineBreak.name = "two\nlines";

@@ -1,4 +1,5 @@
 #include "platform/base.h"
+#include "store_faults.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 namespace {
 
 using zendrik::base::IniStore;
-namespace faults = zendrik::base::testing;
 
 std::string slurp(const std::string& path)
 {
@@ -27,7 +27,7 @@ std::string slurp(const std::string& path)
 
 class Profile : public ::testing::Test {
 protected:
-    void TearDown() override { faults::failProfileWrites(nullptr); }
+    void TearDown() override { testsupport::failStoreWrites(nullptr); }
     std::string file() const { return home.zendrikDir() + "/app.ini"; }
     std::string get(const char* section, const char* key, const char* fallback = "dflt", DWORD size = 256)
     {
@@ -128,7 +128,7 @@ TEST_F(Profile, FilesArePrivateWhateverTheUmaskAndHandEditsSurvive)
 TEST_F(Profile, AFailingKeyLeavesTheOthersWritten)
 {
     const char* keys[] = { "Port", "Baudrate", "Parity", "Size", "Stopbits", "Handshake", "Receive Buffer", "Transmit Buffer" };
-    faults::failProfileWrites([](std::string_view path, std::string_view section, std::string_view key) {
+    testsupport::failStoreWrites([](std::string_view path, std::string_view section, std::string_view key) {
         return path.ends_with("/app.ini") && section == "Zendrik" && key == "Stopbits";
     });
     for (const char* key : keys) {
@@ -137,7 +137,7 @@ TEST_F(Profile, AFailingKeyLeavesTheOthersWritten)
         BOOL ok = WritePrivateProfileStringA("Zendrik", key, "7", "app.ini");
         EXPECT_EQ(ok, std::string_view(key) == "Stopbits" ? FALSE : TRUE);
         if (!ok) {
-            EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+            EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
         }
     }
     for (const char* key : keys) {
@@ -151,11 +151,11 @@ TEST_F(Profile, FailedWritesNeverDamageTheFile)
     const std::string content = "[Zendrik]\nPort=1\n\xff\xfe binary \x1a\n";
     std::ofstream(file()) << content;
 
-    faults::failProfileWrites([](auto...) { return true; });
+    testsupport::failStoreWrites([](auto...) { return true; });
     EXPECT_FALSE(WritePrivateProfileStringA("Zendrik", "Port", "2", "app.ini"));
     EXPECT_FALSE(WritePrivateProfileStringA("Zendrik", nullptr, nullptr, "app.ini"));
-    EXPECT_FALSE(IniStore(file()).update([](zendrik::base::IniDocument&) { return true; }));
-    faults::failProfileWrites(nullptr);
+    EXPECT_FALSE(IniStore(file()).update([](zendrik::base::IniDocument& d) { return d.setValue("Zendrik", "Port", "9"); }));
+    testsupport::failStoreWrites(nullptr);
     EXPECT_EQ(slurp(file()), content);
 
     SetLastError(0);

@@ -4,6 +4,7 @@
 
 #include "classlib/cwinapp.h"
 #include "platform/base.h"
+#include "store_faults.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 class PortSettingsTest : public ::testing::Test {
 protected:
-    ~PortSettingsTest() override { zendrik::base::testing::failProfileWrites(nullptr); }
+    ~PortSettingsTest() override { testsupport::failStoreWrites(nullptr); }
 
     std::string profilePath() const { return m_home.zendrikDir() + "/" + m_app.m_pszProfileName; }
     std::string profileText() const
@@ -114,14 +115,14 @@ TEST_F(PortSettingsTest, StoreWritesAllKeysInOrderAndLoadsBack)
 
 TEST_F(PortSettingsTest, AFailedKeyLeavesTheOthersWritten)
 {
-    zendrik::base::testing::failProfileWrites(
+    testsupport::failStoreWrites(
         [](std::string_view, std::string_view, std::string_view key) { return key == "Size"; });
     PortSettings settings;
     settings.port = 2;
     settings.byteSize = 5;
     settings.txQueueSize = 77;
     StorePortSettings(settings);
-    zendrik::base::testing::failProfileWrites(nullptr);
+    testsupport::failStoreWrites(nullptr);
     const std::string text = profileText();
     EXPECT_EQ(text.find("Size="), std::string::npos);
     EXPECT_NE(text.find("Stopbits=0"), std::string::npos);
@@ -140,9 +141,9 @@ TEST_F(PortSettingsTest, DamagedOrUnwritableProfileIsNeverMadeWorse)
     EXPECT_EQ(loaded.port, 1);
 
     // Every write refused: nothing changes on disk and nothing crashes.
-    zendrik::base::testing::failProfileWrites([](auto, auto, auto) { return true; });
+    testsupport::failStoreWrites([](auto, auto, auto) { return true; });
     StorePortSettings(PortSettings {});
-    zendrik::base::testing::failProfileWrites(nullptr);
+    testsupport::failStoreWrites(nullptr);
     EXPECT_EQ(profileText(), garbage);
 
     // Writing keeps the lines it does not understand.

@@ -3,25 +3,8 @@
 #include "store_files.h"
 
 #include <cerrno>
-#include <mutex>
 
 namespace zendrik::base {
-namespace {
-
-std::mutex g_faultMutex;
-testing::StoreWriteFault g_fault;
-
-bool faultInjected(std::string_view path, std::string_view section, std::string_view key)
-{
-    testing::StoreWriteFault fault;
-    {
-        std::lock_guard lock(g_faultMutex);
-        fault = g_fault;
-    }
-    return fault && fault(path, section, key);
-}
-
-}  // namespace
 
 std::optional<IniDocument> IniStore::load() const
 {
@@ -33,12 +16,8 @@ std::optional<IniDocument> IniStore::load() const
     return IniDocument::parse(bytes);
 }
 
-bool IniStore::update(const Edit& edit, std::string_view section, std::string_view key)
+bool IniStore::update(const Edit& edit)
 {
-    if (faultInjected(m_path, section, key)) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return false;
-    }
     // A linked store is locked and replaced where its target lives, so writers through the
     // link and through the target exclude each other and the link stays a link.
     const std::string target = store::followLinks(m_path);
@@ -74,27 +53,17 @@ bool IniStore::setValue(std::string_view section, std::string_view key, std::str
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    return update([&](IniDocument& d) { return d.setValue(section, key, value); }, section, key);
+    return update([&](IniDocument& d) { return d.setValue(section, key, value); });
 }
 
 bool IniStore::removeKey(std::string_view section, std::string_view key)
 {
-    return update([&](IniDocument& d) { d.removeKey(section, key); return true; }, section, key);
+    return update([&](IniDocument& d) { d.removeKey(section, key); return true; });
 }
 
 bool IniStore::removeSection(std::string_view section)
 {
-    return update([&](IniDocument& d) { d.removeSection(section); return true; }, section, {});
+    return update([&](IniDocument& d) { d.removeSection(section); return true; });
 }
-
-namespace testing {
-
-void failProfileWrites(StoreWriteFault predicate)
-{
-    std::lock_guard lock(g_faultMutex);
-    g_fault = std::move(predicate);
-}
-
-}  // namespace testing
 
 }  // namespace zendrik::base

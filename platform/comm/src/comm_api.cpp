@@ -1,10 +1,10 @@
 // The comm functions: argument checks, then the device behind the handle.
 #include "device.h"
-#include "fake_device.h"
 #include "network_device.h"
 #include "open_failure.h"
 #include "termios_device.h"
 
+#include <atomic>
 #include <typeinfo>
 
 namespace zendrik::comm {
@@ -22,8 +22,8 @@ Device* deviceOf(HANDLE handle)
         return static_cast<TermiosDevice*>(object);
     if (type == typeid(NetworkDevice))
         return static_cast<NetworkDevice*>(object);
-    if (type == typeid(FakeDevice))
-        return static_cast<FakeDevice*>(object);
+    if (auto* other = dynamic_cast<Device*>(object))
+        return other;  // a device of a test's source
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
 }
@@ -34,6 +34,8 @@ BOOL invalidParameter()
     return FALSE;
 }
 
+std::atomic<DeviceSource> g_deviceSource{nullptr};
+
 HANDLE failOpen(DWORD error)
 {
     SetLastError(error);
@@ -41,6 +43,15 @@ HANDLE failOpen(DWORD error)
 }
 
 }  // namespace
+}  // namespace zendrik::comm
+
+namespace zendrik::comm {
+
+void setDeviceSource(DeviceSource source)
+{
+    g_deviceSource.store(source, std::memory_order_release);
+}
+
 }  // namespace zendrik::comm
 
 using namespace zendrik::comm;
@@ -64,9 +75,9 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     std::unique_ptr<Device> device;
     std::string label;
     const std::string path = portDevicePath(number);
-    if (auto fake = fakeRouteFor(number)) {
-        device = FakeDevice::open(std::move(fake), error);
-        label = port + " (fake)";
+    const DeviceSource source = g_deviceSource.load(std::memory_order_acquire);
+    if (source && source(number, device, error)) {
+        label = port + " (test device)";
     } else if (const auto network = parseNetworkPort(path)) {
         label = port + " (" + path + ")";
         NetFailure failure;

@@ -5,6 +5,7 @@
 #include "platform/comm.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zendrik::comm {
@@ -39,6 +40,13 @@ public:
 private:
     std::string m_label;
 };
+
+// A source of devices that CreateFileA asks before the port map: tests put their scripted
+// fake line here (tests/support/comm_fake). It answers false for ports it does not serve,
+// true with the device, or with null and `error` for a refused open. Null, the shipping
+// state, costs one atomic load per open.
+using DeviceSource = bool (*)(int number, std::unique_ptr<Device>& device, DWORD& error);
+void setDeviceSource(DeviceSource source);
 
 // Marks a transfer under way: its event is reset.
 void beginTransfer(OVERLAPPED& overlapped);

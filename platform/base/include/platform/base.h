@@ -358,11 +358,10 @@ public:
     // nullopt when the section does not exist.
     std::optional<std::vector<std::string>> keyNames(std::string_view section) const;
 
-    // Read-modify-write under the lock. The edit returns false to write nothing. section and
-    // key name the write for the test fault hook only. false with the last error set on
-    // failure; the file is then as it was.
+    // Read-modify-write under the lock. The edit returns false to write nothing. false with
+    // the last error set on failure; the file is then as it was.
     using Edit = std::function<bool(IniDocument&)>;
-    bool update(const Edit& edit, std::string_view section = {}, std::string_view key = {});
+    bool update(const Edit& edit);
     bool setValue(std::string_view section, std::string_view key, std::string_view value);
     bool removeKey(std::string_view section, std::string_view key);
     bool removeSection(std::string_view section);
@@ -381,14 +380,6 @@ std::string profilePath(std::string_view fileName);
 // -2147483648..4294967295 is 0. Locale independent.
 UINT profileIntFromString(std::string_view value);
 
-namespace testing {
-// Makes every store write for which the predicate answers true fail with ERROR_WRITE_FAULT
-// before anything is written. section and key are those the write names (both empty for
-// IniStore::update without names; key empty when a section is deleted). A null predicate
-// lets writes succeed again.
-using StoreWriteFault = std::function<bool(std::string_view path, std::string_view section, std::string_view key)>;
-void failProfileWrites(StoreWriteFault predicate);
-}  // namespace testing
 
 }  // namespace zendrik::base
 

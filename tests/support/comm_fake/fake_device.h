@@ -1,4 +1,5 @@
-// The device behind a handle that CreateFileA opened through a FakeRoute.
+// The device behind a handle that CreateFileA opened through a FakeRoute: a test-only
+// device, handed to the comm library through its device source.
 #pragma once
 
 #include "device.h"
@@ -8,8 +9,6 @@
 
 namespace zendrik::comm {
 
-// The fake routed to port `number` (1..4), if any.
-std::shared_ptr<FakePort> fakeRouteFor(int number);
 
 class FakeDevice final : public Device {
 public:

@@ -142,11 +142,30 @@ BOOL FakePort::record(FakeCall call)
 // ---------------------------------------------------------------------------------------------
 // Routes.
 
+namespace {
+
+bool openRouted(int number, std::unique_ptr<Device>& device, DWORD& error)
+{
+    std::shared_ptr<FakePort> port;
+    {
+        std::lock_guard lock(g_routeMutex);
+        if (number >= 1 && number <= 4)
+            port = g_routes[static_cast<std::size_t>(number)];
+    }
+    if (!port)
+        return false;
+    device = FakeDevice::open(std::move(port), error);
+    return true;
+}
+
+}  // namespace
+
 FakeRoute::FakeRoute(std::string_view comName, std::shared_ptr<FakePort> port)
     : m_number(comPortNumber(comName))
 {
     std::lock_guard lock(g_routeMutex);
     g_routes[static_cast<std::size_t>(m_number)] = std::move(port);
+    setDeviceSource(&openRouted);
 }
 
 FakeRoute::~FakeRoute()
@@ -155,11 +174,6 @@ FakeRoute::~FakeRoute()
     g_routes[static_cast<std::size_t>(m_number)].reset();
 }
 
-std::shared_ptr<FakePort> fakeRouteFor(int number)
-{
-    std::lock_guard lock(g_routeMutex);
-    return number >= 1 && number <= 4 ? g_routes[static_cast<std::size_t>(number)] : nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The device.
