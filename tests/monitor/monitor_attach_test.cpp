@@ -28,6 +28,19 @@ zendrik::ui::MonitorOptions options()
     return chosen;
 }
 
+// Waits, without serving anything, until `done` holds or the time is up.
+template <typename Done>
+bool waitUntil(Done done, std::chrono::milliseconds limit = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // Serves messages sent to this thread (the monitor's detach request among them) until
 // `done` holds or the time is up.
 template <typename Done>
@@ -154,7 +167,9 @@ TEST_F(MonitorAttach, ClosingTheChannelWhileTheUserClosesTheWindow)
     HWND frame = zendrik::ui::AttachMonitor(m_channel, options());
     ASSERT_TRUE(frame);
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    std::this_thread::sleep_for(20ms);  // the monitor's thread now waits for the detach
+    // The race itself: the monitor's thread has sent its detach request to this thread and
+    // waits for it, and this thread closes the channel instead of serving it first.
+    ASSERT_TRUE(waitUntil([] { return (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; }));
     EXPECT_TRUE(m_channel.Close());
     EXPECT_TRUE(detached());
     EXPECT_FALSE(IsWindow(frame));
@@ -164,9 +179,10 @@ TEST_F(MonitorAttach, ClosingTheChannelWhileTheUserClosesTheWindow)
 // who closes the monitor window in the middle of it.
 TEST_F(MonitorAttach, ClosingTheWindowWhileAnotherThreadWrites)
 {
-    std::atomic<bool> attached{false};
+    std::atomic<bool> attached{false};  // the attach returned
     std::atomic<bool> stop{false};
     std::atomic<HWND> frame{nullptr};
+    std::atomic<int> writesWithMonitor{0};
     std::atomic<int> writesAfterDetach{0};
     std::thread reader([&] {
         while (!stop)
@@ -174,30 +190,59 @@ TEST_F(MonitorAttach, ClosingTheWindowWhileAnotherThreadWrites)
     });
     std::thread writer([&] {
         frame = zendrik::ui::AttachMonitor(m_channel, options());
-        attached = frame.load() != nullptr;
+        attached = true;
         while (!stop) {
             m_channel.WriteString("0123456789\n");
             if (!m_channel.m_monitorWnd)
                 ++writesAfterDetach;
+            else
+                ++writesWithMonitor;
             if (writesAfterDetach > 5)
                 break;
         }
         m_channel.Close();
     });
-    while (!attached && !frame.load())
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(50ms);
+    // Closed while the writer is in the middle of its echoing writes, not before the first.
+    const bool writing = waitUntil([&] { return writesWithMonitor >= 3 || (attached && !frame.load()); });
     ASSERT_TRUE(frame.load());
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (writesAfterDetach <= 5 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
+    waitUntil([&] { return writesAfterDetach > 5; });
     stop = true;
     writer.join();
     reader.join();
+    EXPECT_TRUE(writing);
+    EXPECT_GE(writesWithMonitor, 3);
     EXPECT_GT(writesAfterDetach, 5);
     EXPECT_FALSE(IsWindow(frame));
     EXPECT_TRUE(detached());
+}
+
+// The device vanishes while a monitor is attached: writes and reads return, closing takes
+// the monitor with it, and the port opens again on the device that comes back.
+TEST_F(MonitorAttach, TheDeviceVanishesWithTheMonitorAttached)
+{
+    HWND frame = zendrik::ui::AttachMonitor(m_channel, options());
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(m_channel.WriteString("before"));
+    m_pty.hangUp();
+    m_channel.WriteString("after");
+    char buffer[8];
+    EXPECT_GE(m_channel.Read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(view().m_lineText[0]).rfind("before", 0), 0u);
+    EXPECT_TRUE(m_channel.Close());
+    EXPECT_TRUE(detached());
+    EXPECT_FALSE(IsWindow(frame));
+
+    testsupport::PtyPair back;
+    ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM1", back.devicePath().c_str(), "ports.ini"));
+    PortSettings settings;
+    settings.port = 0;
+    ASSERT_TRUE(m_channel.Open(settings));
+    ASSERT_TRUE(zendrik::ui::AttachMonitor(m_channel, options()));
+    EXPECT_TRUE(m_channel.WriteString("again"));
+    EXPECT_EQ(back.receive(5), "again");
+    EXPECT_STREQ(view().m_lineText[0], "again");
+    EXPECT_TRUE(m_channel.Close());
 }
 
 // Without a desktop no window can be made: the attach fails and leaves no monitor, thread or
