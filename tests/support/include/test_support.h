@@ -73,6 +73,11 @@ public:
     std::string receive(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(2)) const;
     // Reads whatever the device side wrote within a short quiet period.
     std::string drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(50)) const;
+    // The device vanishes: the controller side closes, so the device side is hung up (its
+    // reads and writes fail) until its last user closes it. send/receive do nothing after.
+    void hangUp();
+    // Bytes the device side wrote that the controller side has not read yet.
+    int unread() const;
 
 private:
     int m_controller = -1;

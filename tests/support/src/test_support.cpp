@@ -115,6 +115,19 @@ PtyPair::~PtyPair()
         close(m_controller);
 }
 
+void PtyPair::hangUp()
+{
+    if (m_controller >= 0)
+        close(m_controller);
+    m_controller = -1;
+}
+
+int PtyPair::unread() const
+{
+    int queued = 0;
+    return m_controller >= 0 && ioctl(m_controller, FIONREAD, &queued) == 0 ? queued : 0;
+}
+
 void PtyPair::send(const std::string& bytes) const
 {
     std::size_t done = 0;

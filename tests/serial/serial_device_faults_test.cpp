@@ -1,0 +1,90 @@
+// A device that vanishes (its pseudo-terminal's other side closes, as an unplugged adapter
+// does): mid-write, between polls, and then the port opened again on the device that comes
+// back. No call may hang, and the channel must close and reopen cleanly.
+#include "serial/serial_port.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SerialDeviceFaults : public ::testing::Test {
+protected:
+    void SetUp() override { openOn(*m_pty); }
+    void openOn(const testsupport::PtyPair& pty)
+    {
+        ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM1", pty.devicePath().c_str(), "ports.ini"));
+        PortSettings settings;
+        settings.port = 0;
+        ASSERT_TRUE(m_port.Open(settings));
+    }
+    // The device comes back (under a new name, as a pseudo-terminal must): the port opens
+    // again and carries bytes both ways.
+    void expectReopens()
+    {
+        const int descriptors = testsupport::openDescriptorCount();
+        EXPECT_TRUE(m_port.Close());
+        EXPECT_LT(testsupport::openDescriptorCount(), descriptors) << "the vanished line stays open";
+        m_pty = std::make_unique<testsupport::PtyPair>();
+        openOn(*m_pty);
+        EXPECT_TRUE(m_port.WriteString("back"));
+        EXPECT_EQ(m_pty->receive(4), "back");
+        m_pty->send("again");
+        ASSERT_TRUE(testsupport::waitForQueued(m_pty->devicePath(), 5));
+        char buffer[8] = {};
+        EXPECT_EQ(m_port.Read(buffer, sizeof buffer), 5);
+    }
+
+    testsupport::ConfigHome m_home;
+    std::unique_ptr<testsupport::PtyPair> m_pty = std::make_unique<testsupport::PtyPair>();
+    CSerialPort m_port;
+};
+
+TEST_F(SerialDeviceFaults, VanishingBetweenPolls)
+{
+    m_pty->send("x");
+    ASSERT_TRUE(testsupport::waitForQueued(m_pty->devicePath(), 1));
+    m_pty->hangUp();
+    // Each call returns; what it reports is the platform's verdict on a hung-up line.
+    for (int poll = 0; poll < 3; ++poll) {
+        m_port.IsByteAvailable();
+        char buffer[8];
+        EXPECT_GE(m_port.Read(buffer, sizeof buffer), 0);
+        m_port.ReadByte();
+        m_port.WriteString("into nothing");
+    }
+    expectReopens();
+}
+
+TEST_F(SerialDeviceFaults, VanishingMidWrite)
+{
+    // Nobody reads, so the write waits for the line with a deadline of minutes; the device
+    // vanishing must end it at once.
+    const std::string text(256 * 1024, 'w');
+    auto writer = std::async(std::launch::async, [&] { return m_port.WriteString(text.c_str()); });
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (m_pty->unread() < 4096 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_GE(m_pty->unread(), 4096) << "the write never got under way";
+    ASSERT_EQ(writer.wait_for(0s), std::future_status::timeout) << "the line took it all";
+    m_pty->hangUp();
+    if (writer.wait_for(10s) != std::future_status::ready) {
+        ADD_FAILURE() << "the write hangs after the device vanished";
+        std::fflush(nullptr);
+        _exit(1);  // the writer cannot be joined
+    }
+    writer.get();
+    expectReopens();
+}
+
+}  // namespace
