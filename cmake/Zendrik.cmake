@@ -4,6 +4,8 @@ set(ZENDRIK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(ZENDRIK_WERROR)
   list(APPEND ZENDRIK_WARNINGS -Werror)
 endif()
+# Shared objects name every library they need (not in the fuzz tree, below).
+set(ZENDRIK_NO_UNDEFINED -Wl,--no-undefined)
 
 if(ZENDRIK_SANITIZER STREQUAL "asan")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -11,8 +13,21 @@ if(ZENDRIK_SANITIZER STREQUAL "asan")
 elseif(ZENDRIK_SANITIZER STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+elseif(ZENDRIK_SANITIZER STREQUAL "fuzz")
+  # libFuzzer harnesses (tests/fuzz): clang only. Everything carries coverage and ASan + UBSan.
+  # The runtime is linked into each program, which exports it to the shared libraries, so
+  # these link without --no-undefined here.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZENDRIK_SANITIZER=fuzz needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  set(ZENDRIK_NO_UNDEFINED "")
+  # Warnings are the other trees' business; they must not stop a fuzzing run.
+  list(REMOVE_ITEM ZENDRIK_WARNINGS -Werror)
 elseif(NOT ZENDRIK_SANITIZER STREQUAL "")
-  message(FATAL_ERROR "ZENDRIK_SANITIZER must be empty, asan or tsan")
+  message(FATAL_ERROR "ZENDRIK_SANITIZER must be empty, asan, tsan or fuzz")
 endif()
 
 # Environment for Python-hosted tests of this tree: the interpreter is not instrumented, so in
@@ -50,7 +65,7 @@ function(zendrik_platform_library name)
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN"
     CXX_VISIBILITY_PRESET default)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE ${ZENDRIK_NO_UNDEFINED})
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zendrik)
 endfunction()
 

@@ -2,6 +2,7 @@
 # Installs what is missing, builds the normal, sanitizer (ASan + UBSan) and ThreadSanitizer
 # trees and runs every test in them, and builds the library and programs as a packager would:
 # Release with GCC and with Clang, without the tests. Every tree treats warnings as errors.
+# Last, each fuzzing harness runs briefly in a clang tree of its own.
 # Prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,4 +39,8 @@ stage "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 # unfindable, as on a machine without them.
 stage "build (release, gcc, no tests)" bash -c "$(declare -f configure); root=$root; configure release-gcc '' Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ && cmake --build build/release-gcc -j$jobs"
 stage "build (release, clang, no tests)" bash -c "$(declare -f configure); root=$root; configure release-clang '' Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && cmake --build build/release-clang -j$jobs"
+# libFuzzer harnesses (tests/fuzz): a clang tree of their own, each harness a short run.
+stage "build (fuzz)" bash -c "cd '$root' && CC=clang CXX=clang++ cmake -S . -B build/fuzz -DZENDRIK_SANITIZER=fuzz \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRIK_BENCHMARKS=OFF > /dev/null && cmake --build build/fuzz -j$jobs --target fuzz_targets"
+stage "fuzzing (short runs)" ctest --test-dir build/fuzz -j$jobs -L fuzz
 echo "all stages passed in $SECONDS s"
