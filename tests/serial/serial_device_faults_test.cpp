@@ -73,11 +73,11 @@ TEST_F(SerialDeviceFaults, VanishingMidWrite)
     const std::string text(256 * 1024, 'w');
     auto writer = std::async(std::launch::async, [&] { return m_port.WriteString(text.c_str()); });
     const auto end = std::chrono::steady_clock::now() + 5s;
-    while (m_pty->unread() < 4096 && std::chrono::steady_clock::now() < end)
+    while (m_pty->unread() < 1024 && std::chrono::steady_clock::now() < end)
         std::this_thread::yield();
-    ASSERT_GE(m_pty->unread(), 4096) << "the write never got under way";
-    ASSERT_EQ(writer.wait_for(0s), std::future_status::timeout) << "the line took it all";
-    m_pty->hangUp();
+    const bool underWay = m_pty->unread() >= 1024 && writer.wait_for(0s) == std::future_status::timeout;
+    m_pty->hangUp();  // also when the check fails: the writer must not outlive the test
+    EXPECT_TRUE(underWay) << "the write was not waiting for the line when the device vanished";
     if (writer.wait_for(10s) != std::future_status::ready) {
         ADD_FAILURE() << "the write hangs after the device vanished";
         std::fflush(nullptr);

@@ -62,7 +62,8 @@ class ResourceCycles : public ::testing::Test {
 protected:
     ResourceCycles()
     {
-        std::ofstream(m_home.zendrikDir() + "/ports.ini") << "[Ports]\nCOM1=" << m_pty.devicePath() << "\n";
+        // The objects' default port is COM2.
+        std::ofstream(m_home.zendrikDir() + "/ports.ini") << "[Ports]\nCOM2=" << m_pty.devicePath() << "\n";
     }
 
     // Runs `cycle` a few times to fill caches, then `cycles()` times, and checks that nothing grew.

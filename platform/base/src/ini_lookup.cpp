@@ -18,15 +18,17 @@ namespace {
 
 using Line = IniDocument::Line;
 
-// Lines of a descriptor as IniDocument::parse splits and classifies them.
+// Lines of a descriptor as IniDocument::parse splits them, as views that stay valid until
+// the next line is asked for: most lines of a big file are never classified, so they cost no
+// allocation at all.
 class LineScanner {
 public:
     explicit LineScanner(int fd) : m_fd(fd), m_chunk(65536) {}
 
     // false at the end of the file or on a read error (error() tells which).
-    bool next(Line& line)
+    bool next(std::string_view& text, std::string_view& end)
     {
-        std::string text;
+        m_carry.clear();
         for (;;) {
             if (m_begin == m_end) {
                 if (m_atEnd || m_error)
@@ -37,23 +39,29 @@ public:
             const char* start = m_chunk.data() + m_begin;
             const auto* newline = static_cast<const char*>(std::memchr(start, '\n', m_end - m_begin));
             if (!newline) {
-                text.append(start, m_end - m_begin);
+                m_carry.append(start, m_end - m_begin);  // a line across two reads
                 m_begin = m_end;
                 continue;
             }
-            text.append(start, static_cast<std::size_t>(newline - start));
-            m_begin = static_cast<std::size_t>(newline - m_chunk.data()) + 1;
-            std::string end = "\n";
+            const auto length = static_cast<std::size_t>(newline - start);
+            m_begin += length + 1;
+            if (m_carry.empty()) {
+                text = std::string_view(start, length);
+            } else {
+                m_carry.append(start, length);
+                text = m_carry;
+            }
+            end = "\n";
             if (!text.empty() && text.back() == '\r') {
-                text.pop_back();
+                text.remove_suffix(1);
                 end = "\r\n";
             }
-            line = IniDocument::classifyLine(std::move(text), std::move(end));
             return true;
         }
-        if (m_error || text.empty())
+        if (m_error || m_carry.empty())
             return false;
-        line = IniDocument::classifyLine(std::move(text), "");
+        text = m_carry;
+        end = "";
         return true;
     }
     int error() const { return m_error; }
@@ -74,6 +82,7 @@ private:
 
     int m_fd;
     std::vector<char> m_chunk;
+    std::string m_carry;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_atEnd = false;
@@ -87,6 +96,13 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
+}
+
+// Only a line whose first non-blank is "[" can be a section header.
+bool looksLikeHeader(std::string_view text)
+{
+    const std::string_view body = trimmed(text);
+    return !body.empty() && body.front() == '[';
 }
 
 std::string unquoted(std::string_view v)
@@ -126,9 +142,14 @@ bool settled(const FileVersion& version)
     return ageMs > 50;
 }
 
-// The first section of one name as a reader sees it: the first entry of each key.
+// The first section of one name as a reader sees it: the first entry of each key. A section
+// bigger than kRememberedSectionBytes is kept only in part (the entries up to that size and
+// the one key asked for) and is not remembered.
+constexpr std::size_t kRememberedSectionBytes = 64 * 1024;
+
 struct Section {
     bool exists = false;
+    bool complete = true;
     std::vector<std::pair<std::string, std::string>> entries;  // name, raw value
     std::size_t bytes = 0;
 
@@ -142,7 +163,13 @@ struct Section {
     }
 };
 
-constexpr std::size_t kRememberedSectionBytes = 64 * 1024;
+std::string folded(std::string_view name)
+{
+    std::string out(name);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
 
 struct RememberedSection {
     std::string path;
@@ -154,22 +181,38 @@ struct RememberedSection {
 std::mutex g_rememberedMutex;
 std::optional<RememberedSection> g_remembered;
 
-// Reads the section up to its end; nullopt with errno when the file cannot be read.
-std::optional<Section> scanSection(int fd, std::string_view name)
+enum class Keep { All, Bounded };
+
+// Reads the section up to its end; nullopt with errno when the file cannot be read. Bounded,
+// it keeps what fits and the first entry of `key`.
+std::optional<Section> scanSection(int fd, std::string_view name, std::string_view key, Keep keep)
 {
     Section section;
+    std::unordered_set<std::string> seen;
+    bool keyFound = false;
     LineScanner scanner(fd);
-    Line line;
-    while (scanner.next(line)) {
+    std::string_view text;
+    std::string_view end;
+    while (scanner.next(text, end)) {
+        if (!section.exists && !looksLikeHeader(text))
+            continue;
+        Line line = IniDocument::classifyLine(std::string(text), std::string(end));
         if (line.kind == Line::Kind::Section) {
             if (section.exists)
                 return section;
             section.exists = equalsIgnoringAsciiCase(line.name, name);
             continue;
         }
-        if (!section.exists || line.kind != Line::Kind::Entry || section.find(line.name))
+        if (!section.exists || line.kind != Line::Kind::Entry || !seen.insert(folded(line.name)).second)
             continue;
+        const bool isKey = equalsIgnoringAsciiCase(line.name, key);
         section.bytes += line.name.size() + line.value.size();
+        if (keep == Keep::Bounded && section.bytes > kRememberedSectionBytes) {
+            section.complete = false;
+            if (!isKey || keyFound)
+                continue;
+        }
+        keyFound = keyFound || isKey;
         section.entries.emplace_back(std::move(line.name), std::move(line.value));
     }
     if (scanner.error()) {
@@ -181,7 +224,7 @@ std::optional<Section> scanSection(int fd, std::string_view name)
 
 // The section, remembered or read; nullopt with the last error set when the file cannot be
 // read (an absent file has no sections).
-std::optional<Section> readSection(const std::string& path, std::string_view name)
+std::optional<Section> readSection(const std::string& path, std::string_view name, std::string_view key, Keep keep)
 {
     store::Descriptor fd(store::openForReading(path));
     if (fd.get() < 0) {
@@ -202,12 +245,12 @@ std::optional<Section> readSection(const std::string& path, std::string_view nam
             && equalsIgnoringAsciiCase(g_remembered->name, name))
             return g_remembered->section;
     }
-    std::optional<Section> section = scanSection(fd.get(), name);
+    std::optional<Section> section = scanSection(fd.get(), name, key, keep);
     if (!section) {
         setLastErrorFromErrno(errno);
         return std::nullopt;
     }
-    if (section->bytes <= kRememberedSectionBytes && settled(version)) {
+    if (section->complete && section->bytes <= kRememberedSectionBytes && settled(version)) {
         std::lock_guard lock(g_rememberedMutex);
         g_remembered = RememberedSection { path, version, std::string(name), *section };
     }
@@ -218,7 +261,7 @@ std::optional<Section> readSection(const std::string& path, std::string_view nam
 
 std::optional<std::string> IniStore::value(std::string_view section, std::string_view key) const
 {
-    std::optional<Section> found = readSection(m_path, trimmed(section));
+    std::optional<Section> found = readSection(m_path, trimmed(section), trimmed(key), Keep::Bounded);
     const std::string* value = found ? found->find(trimmed(key)) : nullptr;
     return value ? std::optional(unquoted(*value)) : std::nullopt;
 }
@@ -234,14 +277,15 @@ std::vector<std::string> IniStore::sectionNames() const
     }
     std::unordered_set<std::string> seen;
     LineScanner scanner(fd.get());
-    Line line;
-    while (scanner.next(line)) {
+    std::string_view text;
+    std::string_view end;
+    while (scanner.next(text, end)) {
+        if (!looksLikeHeader(text))
+            continue;
+        Line line = IniDocument::classifyLine(std::string(text), std::string(end));
         if (line.kind != Line::Kind::Section)
             continue;
-        std::string folded = line.name;
-        std::transform(folded.begin(), folded.end(), folded.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        if (seen.insert(std::move(folded)).second)
+        if (seen.insert(folded(line.name)).second)
             names.push_back(std::move(line.name));
     }
     return names;
@@ -249,7 +293,7 @@ std::vector<std::string> IniStore::sectionNames() const
 
 std::optional<std::vector<std::string>> IniStore::keyNames(std::string_view section) const
 {
-    std::optional<Section> found = readSection(m_path, trimmed(section));
+    std::optional<Section> found = readSection(m_path, trimmed(section), {}, Keep::All);
     if (!found || !found->exists)
         return std::nullopt;
     std::vector<std::string> names;

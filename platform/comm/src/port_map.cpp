@@ -92,8 +92,7 @@ bool changeEntry(int number, const std::optional<std::string_view>* expected,
                 return document.setValue(kSection, key, *device);
             document.removeKey(kSection, key);
             return true;
-        },
-        kSection, key);
+        });
     if (done && !matched) {
         SetLastError(ERROR_INVALID_DATA);
         return false;
