@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <spawn.h>
 #include <string>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -91,6 +94,20 @@ TEST(Inspector, ListsAMessageBoxOfAnotherProcessAndClicksItsCancelButton)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(box, nullptr);
+
+    {
+        // A client of the same user that connects and sends nothing holds nobody up: a
+        // request made while it waits is answered while it is still connected.
+        const int idle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+        ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_TRUE(zendrik::inspect::listWindows(socket, windows, 5000));
+        pollfd p { idle, POLLIN, 0 };
+        EXPECT_EQ(poll(&p, 1, 0), 0) << "the silent client was waited for first";
+        close(idle);
+    }
 
     struct stat info {};
     ASSERT_EQ(stat(socket.c_str(), &info), 0);

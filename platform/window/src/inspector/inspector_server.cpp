@@ -7,15 +7,18 @@
 #include "platform/window/headless_desktop.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zendrik::window {
 namespace {
@@ -24,10 +27,21 @@ using namespace dialogs;
 
 constexpr int kRequestTimeoutMs = 1000;
 constexpr std::size_t kMaxRequest = 4096;
+// A client that has connected but not yet sent its request waits here instead of holding the
+// pumping thread: its bytes are taken as they come, and it is dropped when it stays silent.
+constexpr auto kIdleClientLimit = std::chrono::seconds(2);
+constexpr std::size_t kMaxWaitingClients = 8;
 
 struct Listener {
     int fd = -1;
+    int readiness = -1;  // epoll over the socket and the waiting clients: what the waits poll
     std::string path;
+};
+
+struct WaitingClient {
+    int fd = -1;
+    std::string line;
+    std::chrono::steady_clock::time_point since;
 };
 
 // Binds the socket once, at the first pump: a stale socket of ours is replaced, anything
@@ -60,7 +74,18 @@ Listener& listener()
             close(fd);
             return l;
         }
+        const int readiness = epoll_create1(EPOLL_CLOEXEC);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        if (readiness < 0 || epoll_ctl(readiness, EPOLL_CTL_ADD, fd, &event) != 0) {
+            if (readiness >= 0)
+                close(readiness);
+            close(fd);
+            return l;
+        }
         l->fd = fd;
+        l->readiness = readiness;
         l->path = path;
         return l;
     }();
@@ -74,21 +99,26 @@ bool samePeerUser(int fd)
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == geteuid();
 }
 
-bool readLine(int fd, std::string& line)
+enum class Reading { Complete, Waiting, Failed };
+
+// Takes what the client has sent so far, without waiting for more.
+Reading readAvailable(WaitingClient& client)
 {
-    char c = 0;
-    while (line.size() < kMaxRequest) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, kRequestTimeoutMs) <= 0)
-            return false;
-        const ssize_t n = read(fd, &c, 1);
-        if (n <= 0)
-            return false;
-        if (c == '\n')
-            return true;
-        line.push_back(c);
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Reading::Waiting : Reading::Failed;
+        if (n == 0)
+            return Reading::Failed;
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        const auto end = bytes.find('\n');
+        client.line.append(bytes.substr(0, end));
+        if (client.line.size() > kMaxRequest)
+            return Reading::Failed;
+        if (end != std::string_view::npos)
+            return Reading::Complete;
     }
-    return false;
 }
 
 void writeAll(int fd, std::string_view data)
@@ -275,26 +305,44 @@ std::string answer(const inspector::Request& request)
 
 }  // namespace
 
-int inspectorDescriptor() { return listener().fd; }
+int inspectorDescriptor() { return listener().readiness; }
 
 void serveInspector()
 {
-    const int fd = listener().fd;
-    if (fd < 0)
+    Listener& l = listener();
+    if (l.fd < 0)
         return;
-    // One thread serves at a time; another pumping thread leaves the client to it.
+    // One thread serves at a time; another pumping thread leaves the clients to it.
     static std::mutex serving;
+    static std::vector<WaitingClient> waiting;
     std::unique_lock lock(serving, std::try_to_lock);
     if (!lock.owns_lock())
         return;
-    for (;;) {
-        const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            return;
-        std::string line;
-        if (samePeerUser(client) && readLine(client, line))
-            writeAll(client, answer(inspector::parseRequest(line)));
-        close(client);
+    const auto now = std::chrono::steady_clock::now();
+    for (int fd; (fd = accept4(l.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        if (!samePeerUser(fd) || epoll_ctl(l.readiness, EPOLL_CTL_ADD, fd, &event) != 0) {
+            close(fd);
+            continue;
+        }
+        if (waiting.size() == kMaxWaitingClients) {
+            close(waiting.front().fd);  // closing takes it out of the epoll set too
+            waiting.erase(waiting.begin());
+        }
+        waiting.push_back(WaitingClient{fd, {}, now});
+    }
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        const Reading reading = readAvailable(*it);
+        if (reading == Reading::Waiting && now - it->since < kIdleClientLimit) {
+            ++it;
+            continue;
+        }
+        if (reading == Reading::Complete)
+            writeAll(it->fd, answer(inspector::parseRequest(it->line)));
+        close(it->fd);
+        it = waiting.erase(it);
     }
 }
 
