@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key = input.takeString(16);
     const std::string bytes(input.rest());
     zendrik::launcher::MemoryIniSource source(bytes);
-    const std::string value = zendrik::launcher::lookupString(source, section, key, "\x01fallback");
-    if (value != "\x01fallback" && bytes.find(value) == std::string::npos)
+    const std::string value = zendrik::launcher::lookupString(source, section, key, "\x01" "fallback");
+    if (value != "\x01" "fallback" && bytes.find(value) == std::string::npos)
         std::abort();
     if (zendrik::launcher::findSection(source, section))
         zendrik::launcher::findKey(source, key);

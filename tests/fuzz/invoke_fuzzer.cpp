@@ -6,8 +6,11 @@
 #include "class_ids.h"
 #include "fuzz_input.h"
 #include "platform/automation.h"
+#include "platform/base.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
@@ -16,7 +19,8 @@ namespace {
 
 DllGetClassObjectFunction g_getClassObject = nullptr;
 
-const CLSID* const kClasses[] = { &CLSID_V24Auto, &CLSID_V24Auto2, &CLSID_V24Auto3 };
+const CLSID* const kClasses[] = { &zendrik::server::CLSID_V24Auto, &zendrik::server::CLSID_V24Auto2,
+                                   &zendrik::server::CLSID_V24Auto3 };
 
 // Storage that by-reference arguments point into; it outlives each call.
 struct ReferenceTargets {
