@@ -97,8 +97,9 @@ class PackageTest(unittest.TestCase):
         env = dict(session.env)
         env.pop("PYTHONPATH")
         script = os.path.join(layout.examples, "query_instrument.py")
-        run = ("import runpy, site, sys; site.addsitedir(sys.argv[1]); sys.argv = sys.argv[2:]; "
-               "runpy.run_path(sys.argv[0], run_name='__main__')")
+        # As "python3 script" does, the script's own folder comes first on the path.
+        run = ("import os, runpy, site, sys; site.addsitedir(sys.argv[1]); sys.argv = sys.argv[2:]; "
+               "sys.path.insert(0, os.path.dirname(sys.argv[0])); runpy.run_path(sys.argv[0], run_name='__main__')")
         result = subprocess.run([sys.executable, "-c", run, self.path(SITE), script], env=env,
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
