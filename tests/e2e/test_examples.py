@@ -216,7 +216,8 @@ class RecordReplayTest(e2e.SessionTest):
         self.assertEqual(code, 1)
         self.assertEqual(device.stop(), 3, "the replay says the session was not played")
         errors = device.process.stderr.read()
-        self.assertIn('unexpected request, line 2: expected "*IDN?\\n\\r", received "MEAS?\\n\\r"', errors)
+        # Reported at the first wrong byte: the line end may not have come yet.
+        self.assertIn('unexpected request, line 2: expected "*IDN?\\n\\r", received "MEAS?', errors)
 
 
 if __name__ == "__main__":
