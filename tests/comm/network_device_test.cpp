@@ -371,6 +371,9 @@ TEST_P(NetworkPortTest, ServerWithoutItsDeviceIsNotReady)
 
 TEST_P(NetworkPortTest, ClosedPortAndUnknownHostFailWithinTheTimeOut)
 {
+    // A first label over 63 characters is refused by the resolver itself, so the test sends
+    // no query to a name server off this machine.
+    const std::string unknownHost = "zendrik-no-such-host" + std::string(50, 'x') + ".invalid";
     const struct {
         std::string value;
         DWORD error;
@@ -378,8 +381,8 @@ TEST_P(NetworkPortTest, ClosedPortAndUnknownHostFailWithinTheTimeOut)
     } rows[] = {
         { (rfc2217() ? "rfc2217://127.0.0.1:" : "socket://127.0.0.1:") + std::to_string(testsupport::freeLoopbackPort()),
           ERROR_CONNECTION_REFUSED, "cannot connect to 127.0.0.1 port" },
-        { rfc2217() ? "rfc2217://zendrik-no-such-host.invalid:4000" : "socket://zendrik-no-such-host.invalid:4000",
-          WSAHOST_NOT_FOUND, "no such host: zendrik-no-such-host.invalid" },
+        { (rfc2217() ? "rfc2217://" : "socket://") + unknownHost + ":4000", WSAHOST_NOT_FOUND,
+          "no such host: zendrik-no-such-host" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
