@@ -30,7 +30,7 @@ def main():
         ex.fail("cannot open %s: %s" % (args.file, error.strerror))
     # The second class adds a live second line to the box.
     port, settings = ex.connect("Zendrik.V24Auto2", args.port)
-    com = ex.port_name(settings)
+    com = settings.port
     port.MsgBoxSetCaption("Zendrik logger")
     port.MsgBoxSetMessage("Logging %s to %s" % (com, os.path.basename(args.file)))
     port.MsgBoxSetCancel("Stop")

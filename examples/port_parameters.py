@@ -11,6 +11,7 @@ cannot show and nothing changes.
 Exit status: 0 after OK (and a successful --open), 1 otherwise."""
 
 import example_support as ex
+from example_support import automation
 
 
 def main():
@@ -20,17 +21,17 @@ def main():
     if args.port:
         ex.store_port(args.port)
 
-    print("stored    %s" % ex.describe(ex.stored_settings()), flush=True)
+    print("stored    %s" % automation.profile.read(), flush=True)
     with ex.create("V24Auto.Auto") as port:
         if not port.ParameterDialog():
             ex.fail("nothing changed: the dialog was cancelled or had no desktop to show on")
-    settings = ex.stored_settings()
-    print("now       %s" % ex.describe(settings), flush=True)
+    settings = automation.profile.read()
+    print("now       %s" % settings, flush=True)
     if args.open:
         port, _ = ex.connect("V24Auto.Auto", None)
         port.ClosePort()
         port.close()
-        print("opened    %s (%s) and closed it again" % (ex.port_name(settings), ex.device_of(ex.port_name(settings))))
+        print("opened    %s (%s) and closed it again" % (settings.port, automation.ports.device(str(settings.port))))
 
 
 if __name__ == "__main__":

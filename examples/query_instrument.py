@@ -21,8 +21,8 @@ def main():
     args = parser.parse_args()
 
     port, settings = ex.connect("V24Auto.Auto", args.port)
-    com = ex.port_name(settings)
-    print("opened    %s" % ex.describe(settings), flush=True)
+    com = settings.port
+    print("opened    %s" % settings, flush=True)
     reader = ex.LineReader(port)
     port.MsgBoxSetCaption("Zendrik query")
     port.MsgBoxSetCancel("Cancel")

@@ -63,6 +63,18 @@ TEST(FailureDetail, IsPerThreadAndTruncatesSafely)
     EXPECT_EQ(zendrik::base::lastErrorDetail(), std::string(511, 'd'));
 }
 
+TEST(FailureDetail, TextLookupLeavesTheFailureAlone)
+{
+    zendrik::base::setLastErrorDetail(0x800401F3, "\"X.Y\" is not in the registry");
+    char text[64];
+    EXPECT_EQ(zendrik_error_text(ERROR_ACCESS_DENIED, text, sizeof text), 17u);
+    EXPECT_STREQ(text, "Access is denied.");
+    EXPECT_EQ(zendrik_error_text(0x800401F3, text, sizeof text), 0u);  // no text: ""
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(GetLastError(), 0x800401F3u);
+    EXPECT_EQ(detailThroughC(), "\"X.Y\" is not in the registry");
+}
+
 class Trace : public ::testing::Test {
 protected:
     void SetUp() override

@@ -4,19 +4,34 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: on a machine shared with other builds, time spent descheduled
+// would otherwise land on whichever form happened to run then.
+double cpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
-// A transfer-sized piece of work, as a write path does before it reaches the kernel.
+// A transfer-sized piece of work with a call in it, as a write path copies and then calls
+// into the kernel: both forms keep their arguments across a call, so the difference is the
+// test alone.
+[[gnu::noinline]] unsigned handOver(const unsigned char* buffer, unsigned count)
+{
+    benchmark::DoNotOptimize(buffer);
+    return buffer[0] + count;
+}
+
 [[gnu::noinline]] unsigned plainSite(unsigned char* buffer, const unsigned char* data, unsigned count)
 {
     std::memcpy(buffer, data, count);
-    return buffer[0] + count;
+    return handOver(buffer, count) + count;
 }
 
 [[gnu::noinline]] unsigned tracedSite(unsigned char* buffer, const unsigned char* data, unsigned count)
@@ -24,20 +39,20 @@ using Clock = std::chrono::steady_clock;
     if (zendrik::base::tracingData())
         zendrik::base::traceBytes("bench", "write", data, count);
     std::memcpy(buffer, data, count);
-    return buffer[0] + count;
+    return handOver(buffer, count) + count;
 }
 
 template <typename Site> double nanosecondsPerCall(Site site, int calls)
 {
     unsigned char data[16] = { 0x41 };
     unsigned char buffer[16];
-    const auto start = Clock::now();
+    const double start = cpuNanoseconds();
     for (int i = 0; i < calls; ++i) {
         benchmark::DoNotOptimize(data);
         benchmark::DoNotOptimize(site(buffer, data, sizeof data));
         benchmark::ClobberMemory();
     }
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
+    return (cpuNanoseconds() - start) / calls;
 }
 
 // Rounds alternate between the two forms so that load from other processes falls on both.
@@ -50,10 +65,10 @@ void BM_TraceSiteOff(benchmark::State& state)
     for (auto _ : state) {
         plain += nanosecondsPerCall(plainSite, kCalls);
         traced += nanosecondsPerCall(tracedSite, kCalls);
-        const auto start = Clock::now();
+        const double start = cpuNanoseconds();
         for (int i = 0; i < 200; ++i)
             benchmark::DoNotOptimize(::getppid());
-        syscall += std::chrono::duration<double, std::nano>(Clock::now() - start).count() / 200;
+        syscall += (cpuNanoseconds() - start) / 200;
         ++rounds;
     }
     state.counters["plain_ns"] = plain / static_cast<double>(rounds);

@@ -75,17 +75,18 @@ class FailureTest(unittest.TestCase):
         cases = [
             # (what, session options, preparation, arguments, environment, status, message)
             ("not registered", {"register": False}, None, ["--port", "COM1"], {}, 1,
-             r"cannot create V24Auto\.Auto: class not registered — run zendrik-regsvr \S+/zendrik\.so$"),
+             r"cannot create V24Auto\.Auto: \"V24Auto\.Auto\" is not in the registry \S+/registry; register "
+             r"its server with zendrik-regsvr \S+/zendrik\.so$"),
             ("no package", {}, None, [], {"PYTHONPATH": ""}, 1,
              r"cannot import the automation package .*: put its folder on PYTHONPATH"),
             ("not a port", {}, None, ["--port", "COM9"], {}, 2, r"'COM9' is not one of COM1\.\.COM4"),
             ("port from the environment", {}, None, [], {"ZENDRIK_PORT": "lpt1"}, 2,
              r"'lpt1' is not one of COM1\.\.COM4"),
             ("profile not writable", {}, None, ["--port", "COM1"], {"XDG_CONFIG_HOME": "/proc/no/such"}, 1,
-             r"cannot store COM1 as the port in /proc/no/such/zendrik: "),
+             r"cannot store COM1 as the port: /proc/no/such/zendrik/zendrik\.ini: "),
             ("missing device", {}, lambda s: s.map_port("COM4", "/nonexistent/ttyUSB9"), ["--port", "COM4"],
-             {}, 1, r"cannot open COM4 \(/nonexistent/ttyUSB9\): missing, busy or not a serial device — "
-                    r"see zendrik-ports test COM4"),
+             {}, 1, r"cannot open COM4: /nonexistent/ttyUSB9: no such device \(COM4 is mapped to it in "
+                    r"ports\.ini\) — see zendrik-ports test COM4"),
             ("silent device", {}, lambda s: silent_line(self, s), ["--timeout", "0.3"], {}, 1,
              r"no answer to \*IDN\? on COM2 within 0\.3 s"),
         ]

@@ -44,7 +44,8 @@ class InstallTest(unittest.TestCase):
     def test_files_in_their_places_without_the_build_tree(self):
         expected = ([self.layout.tool(p) for p in PROGRAMS] +
                     [os.path.join(self.layout.lib, name) for name in LIBRARIES] +
-                    [os.path.join(self.layout.python, "automation", "__init__.py")] +
+                    [os.path.join(self.layout.python, "automation", name)
+                     for name in ("__init__.py", "__init__.pyi", "_members.py", "py.typed", "ports.py", "profile.py")] +
                     [os.path.join(self.layout.examples, name) for name in EXAMPLES])
         for path in expected:
             with self.subTest(path):

@@ -6,8 +6,8 @@ a real line."""
 
 import ctypes
 import os
-import re
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -40,18 +40,16 @@ CHAINS = {"V24Auto.Auto": ["V24Auto.Auto"],
 
 
 def member_tables():
-    """{ProgID: [(name, arguments, result)]} from the tables under the "### `ProgID`" headings."""
+    """{ProgID: [(name, arguments, result)]}, read by the same code that derives the Python
+    client's member metadata and typed stub from the README at build time."""
+    sys.path.insert(0, os.path.join(e2e.SOURCE, "clients", "python"))
+    try:
+        import member_tables as generator
+    finally:
+        sys.path.pop(0)
     with open(os.path.join(e2e.SOURCE, "README.md"), encoding="utf-8") as file:
-        text = file.read()
-    tables, current = {}, None
-    for line in text.splitlines():
-        if line.startswith("#"):
-            match = re.match(r"### `([\w.]+)`", line)
-            current = match[1] if match and match[1] in CHAINS else None
-        elif current and line.startswith("| `"):
-            cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-            tables.setdefault(current, []).append((cells[0].strip("`"), cells[1], cells[2]))
-    return tables
+        tables = generator.parse(file.read())
+    return {progid: [row[:3] for row in rows] for progid, rows in tables.items()}
 
 
 def invoke(obj, dispid, flags, args=(), put=False):

@@ -3,7 +3,6 @@
 #include "error_text.h"
 #include "platform/comm.h"
 #include "network_port_test.h"
-#include "serial_inventory.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -48,7 +47,7 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 
 int listDevices(std::FILE* out)
 {
-    const auto devices = serialInventory();
+    const auto devices = comm::serialInventory();
     std::size_t width = 0;
     for (const auto& device : devices)
         width = std::max(width, device.path.size());
@@ -57,7 +56,7 @@ int listDevices(std::FILE* out)
         for (int number : device.ports)
             ports.push_back(portName(number));
         std::string line = device.path + std::string(width - device.path.size() + 2, ' ');
-        std::string state = stateName(device.state);
+        std::string state = comm::stateName(device.state);
         line += state + std::string(14 - state.size(), ' ');
         std::string portText = joined(ports, ",");
         line += portText;

@@ -1,17 +1,25 @@
 """Late-bound automation client for Zendrik's in-process servers.
 
     import automation
+    automation.ports.map("COM1", "/dev/ttyUSB0")
+    automation.profile.write("COM1", 115200)
     port = automation.Dispatch("V24Auto.Auto")
     if port.OpenPort():
         port.SendStrCrLf("ATZ")
+    else:
+        print(automation.last_error())   # code, text and the platform's reason
     port.close()
 
 The package loads the client runtime (libzautomation.so) from two folders above itself, so it
 works in place in the build tree (build/lib/python) and in an installation
-(<prefix>/lib/zendrik/python) without any path set by hand.
+(<prefix>/lib/zendrik/python) without any path set by hand. ZENDRIK_TRACE=1 (or a file name)
+traces what the libraries do.
 """
 
+from . import ports, profile
 from ._dispatch import Dispatch, clsid_from_progid as CLSIDFromProgID
-from ._errors import AutomationError
+from ._errors import (AutomationError, AutomationOSError, AutomationOverflowError, AutomationTypeError, LastError,
+                      last_error)
 
-__all__ = ["AutomationError", "CLSIDFromProgID", "Dispatch"]
+__all__ = ["AutomationError", "AutomationOSError", "AutomationOverflowError", "AutomationTypeError",
+           "CLSIDFromProgID", "Dispatch", "LastError", "last_error", "ports", "profile"]

@@ -9,6 +9,7 @@ from ctypes import byref, c_uint32, c_void_p
 from . import _runtime as rt
 from ._errors import (ARGUMENT_ERRORS, DISP_E_BADPARAMCOUNT, DISP_E_MEMBERNOTFOUND,
                       DISP_E_UNKNOWNNAME, AutomationError)
+from ._members_info import class_doc, class_rows, document_member
 
 _INT32 = range(-2**31, 2**31)
 _INT64 = range(-2**63, 2**63)
@@ -186,7 +187,7 @@ def _member(name, dispid):
             state["_buffers"] = buffers
 
     member.__name__ = member.__qualname__ = name
-    return member
+    return document_member(member, name)
 
 
 def _property(name, dispid):
@@ -337,7 +338,8 @@ class Dispatch:
 
     def _attach(self, pointer, name):
         # A class of its own, which learns the object's methods as they are first looked up.
-        object.__setattr__(self, "__class__", type(Dispatch.__name__, (Dispatch,), {"__module__": __name__}))
+        object.__setattr__(self, "__class__", type(Dispatch.__name__, (Dispatch,),
+                                                   {"__module__": __name__, "__doc__": class_doc(name)}))
         object.__setattr__(self, "_pointer", pointer)
         object.__setattr__(self, "_name", name)
         object.__setattr__(self, "_ids", {})
@@ -369,6 +371,9 @@ class Dispatch:
 
     def __exit__(self, *exc):
         self.close()
+
+    def __dir__(self):
+        return sorted(set(object.__dir__(self)) | {row.name for row in class_rows(self.__dict__.get("_name"))})
 
     def __repr__(self):
         state = "" if self.__dict__.get("_pointer") else " closed"

@@ -151,7 +151,7 @@ _GET_IDS_OF_NAMES = (5, HRESULT, POINTER(GUID), POINTER(c_void_p), c_uint32, c_u
 _INVOKE = (6, HRESULT, DISPID, POINTER(GUID), c_uint32, c_uint16, POINTER(DISPPARAMS),
            POINTER(VARIANT), POINTER(EXCEPINFO), POINTER(c_uint32))
 
-_prototypes = {}
+_prototypes: dict = {}
 
 
 def call(interface, method, *args):

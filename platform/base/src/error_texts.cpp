@@ -127,3 +127,15 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
     buffer[length + 2] = '\0';
     return static_cast<DWORD>(length + 2);
 }
+
+extern "C" DWORD zendrik_error_text(DWORD code, LPSTR buffer, DWORD size)
+{
+    const char* text = textOf(code);
+    const std::size_t length = text ? std::strlen(text) : 0;
+    if (buffer && size > 0) {
+        const std::size_t copied = std::min<std::size_t>(length, size - 1);
+        std::memcpy(buffer, text ? text : "", copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<DWORD>(length);
+}

@@ -24,13 +24,16 @@ bool IniStore::update(const Edit& edit)
     store::StoreLock lock(target);
     if (!lock.held()) {
         // The lock file sits next to the store, so "no such file" means a missing folder.
-        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : windowsErrorFromErrno(errno));
+        const int error = errno;
+        setLastErrorDetail(error == ENOENT ? ERROR_PATH_NOT_FOUND : windowsErrorFromErrno(error),
+                           m_path + ": cannot take the lock " + m_path + ".lock: " + errnoText(error));
         return false;
     }
     store::removeStaleTemporaries(target);
     std::string before;
     if (!store::readAll(target, before)) {
-        setLastErrorFromErrno(errno);  // never replace what could not be read
+        const int error = errno;  // never replace what could not be read
+        setLastErrorDetail(windowsErrorFromErrno(error), m_path + ": cannot be read: " + errnoText(error));
         return false;
     }
     IniDocument document = IniDocument::parse(before);
@@ -40,7 +43,8 @@ bool IniStore::update(const Edit& edit)
     if (after == before)
         return true;
     if (!store::mayReplace(target) || !store::replaceFile(target, after)) {
-        setLastErrorFromErrno(errno);
+        const int error = errno;
+        setLastErrorDetail(windowsErrorFromErrno(error), m_path + ": cannot be written: " + errnoText(error));
         return false;
     }
     return true;

@@ -122,4 +122,13 @@ std::string lastErrorDetail()
     return std::string(t_detail, t_detailLength);
 }
 
+std::string errnoText(int error)
+{
+    const char* text = strerrordesc_np(error);
+    std::string result = text ? text : "error " + std::to_string(error);
+    if (!result.empty() && result[0] >= 'A' && result[0] <= 'Z')
+        result[0] = static_cast<char>(result[0] - 'A' + 'a');
+    return result;
+}
+
 }  // namespace zendrik::base

@@ -4,7 +4,7 @@ namespace zendrik::comm {
 
 Device::~Device()
 {
-    if (base::tracing())
+    if (base::tracing() && !m_label.empty())  // a device that never opened was never traced
         base::trace("comm", "close %s", m_label.c_str());
 }
 

@@ -1,5 +1,7 @@
 #include "open_failure.h"
 
+#include "platform/base.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +18,7 @@ namespace zendrik::comm {
 
 namespace {
 
-// The C library's English description, whatever locale the host set.
+// Words for the failures a port open meets; others in the C library's English.
 std::string reasonOf(int error)
 {
     switch (error) {
@@ -31,11 +33,7 @@ std::string reasonOf(int error)
     case EPERM: return "permission denied";
     default: break;
     }
-    const char* text = strerrordesc_np(error);
-    std::string reason = text ? text : "error " + std::to_string(error);
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-    return reason;
+    return base::errnoText(error);
 }
 
 std::string commandOf(pid_t pid)

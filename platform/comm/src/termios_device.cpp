@@ -56,6 +56,7 @@ std::unique_ptr<TermiosDevice> TermiosDevice::open(const std::string& path, DWOR
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         failure.osError = errno;
+        failure.busy = errno == EBUSY;  // another holder's exclusive mode, for all but root
         error = openError(errno);
         return nullptr;
     }

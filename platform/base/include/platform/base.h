@@ -92,6 +92,10 @@ void SetLastError(DWORD code);
 // the current code recorded none. Stores at most size - 1 characters and a NUL; returns the
 // detail's full length. A detail lasts until the last-error code changes.
 extern "C" DWORD zendrik_last_error_detail(LPSTR buffer, DWORD size);
+// FormatMessageA's text of a code without CR LF, "" for a code without one; unlike
+// FormatMessageA it never changes the last error, so a host can read code, detail and text
+// in any order. Same buffer rule and result as above.
+extern "C" DWORD zendrik_error_text(DWORD code, LPSTR buffer, DWORD size);
 
 namespace zendrik::base {
 
@@ -99,6 +103,9 @@ namespace zendrik::base {
 void setLastErrorDetail(DWORD code, std::string_view detail);
 void setLastErrorDetailf(DWORD code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 std::string lastErrorDetail();
+// The C library's English description of an errno value, lower case ("permission denied"),
+// whatever locale the host set; for details.
+std::string errnoText(int error);
 
 // The opt-in trace: ZENDRIK_TRACE=1 (standard error) or =<file>, read once when the library
 // loads; ZENDRIK_TRACE_DATA=1 adds the bytes of every transfer. Callers test tracing()

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Opening a port.
@@ -218,4 +219,43 @@ bool setPortMapEntry(int number, std::optional<std::string_view> device);
 bool replacePortMapEntry(int number, std::optional<std::string_view> expected,
                          std::optional<std::string_view> device);
 
+// The serial devices of this machine as `zendrik-ports list` shows them: the device nodes, the
+// /dev/serial/by-id names that point at them, and the COM ports that map to them.
+struct SerialDevice {
+    enum class State {
+        Present,     // a character device
+        NoUart,      // a ttyS node without a UART behind it (the kernel makes the nodes anyway)
+        NotADevice,  // the path exists but is no character device
+        Missing,     // a COM port maps to it, but it does not exist
+        Network,     // a port on another machine (rfc2217:// or socket://); not looked at
+    };
+    std::string path;
+    State state = State::Missing;
+    std::vector<int> ports;              // COM numbers whose map names this device
+    std::vector<std::string> byIdNames;  // /dev/serial/by-id links to it
+};
+
+// "present", "no-uart", "not-a-device", "missing", "network".
+const char* stateName(SerialDevice::State state);
+
+// "ttyS2" before "ttyS10": names compare by their runs of digits as numbers.
+bool naturalLess(const std::string& a, const std::string& b);
+
+// Scans /dev (ttyS*, ttyUSB*, ttyACM*), /dev/serial/by-id and the port map; links followed,
+// sorted by path, naturally.
+std::vector<SerialDevice> serialInventory();
+
 }  // namespace zendrik::comm
+
+// The same for hosts without C++. Texts go to the caller's buffer (at most size - 1
+// characters and a NUL); each returns the text's full length, so a host can retry larger.
+extern "C" {
+// The entry of COMn in ports.ini, "" when it has none.
+DWORD zendrik_port_map_entry(int number, LPSTR buffer, DWORD size);
+// The device COMn opens (the entry, else /dev/ttyS<n-1>).
+DWORD zendrik_port_device_path(int number, LPSTR buffer, DWORD size);
+// setPortMapEntry; a null device removes the entry.
+BOOL zendrik_set_port_map_entry(int number, LPCSTR device);
+// One line per device: path TAB state TAB ports (space separated) TAB by-id names LF.
+DWORD zendrik_serial_inventory(LPSTR buffer, DWORD size);
+}

@@ -1,5 +1,4 @@
-#include "serial_inventory.h"
-
+// The serial devices of this machine: device nodes, /dev/serial/by-id names, mapped ports.
 #include "platform/comm.h"
 
 #include <algorithm>
@@ -10,7 +9,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace zendrik::ports {
+namespace zendrik::comm {
 
 namespace {
 
@@ -69,7 +68,7 @@ bool hasNoUart(const std::string& path)
 
 SerialDevice::State stateOf(const std::string& path)
 {
-    if (comm::parseNetworkPort(path))
+    if (parseNetworkPort(path))
         return SerialDevice::State::Network;
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
@@ -140,8 +139,8 @@ std::vector<SerialDevice> serialInventory()
     for (const auto& name : directoryNames(byId))
         entry(resolved(byId + "/" + name)).byIdNames.push_back(byId + "/" + name);
     for (int number = 1; number <= 4; ++number) {
-        const std::string path = comm::portDevicePath(number);
-        entry(comm::parseNetworkPort(path) ? path : resolved(path)).ports.push_back(number);
+        const std::string path = portDevicePath(number);
+        entry(parseNetworkPort(path) ? path : resolved(path)).ports.push_back(number);
     }
 
     std::vector<SerialDevice> result;
@@ -155,4 +154,4 @@ std::vector<SerialDevice> serialInventory()
     return result;
 }
 
-}  // namespace zendrik::ports
+}  // namespace zendrik::comm

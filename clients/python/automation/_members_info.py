@@ -1,0 +1,106 @@
+"""What dir() and help() say about an object's members, and what error messages say about a
+member's parameters: read from _members, which the build derives from the README's tables."""
+
+import functools
+import inspect
+from typing import Any, NamedTuple
+
+try:
+    from ._members import CLASSES
+except ImportError:  # a package copied without its build step: no tables, nothing described
+    CLASSES = {}
+
+# The README's words for a parameter, as a Python name.
+_PARAMETER_NAMES = {"text": "text", "16-bit integer": "value"}
+_PYTHON_TYPES = {"—": None, "Boolean": bool, "16-bit integer": int, "32-bit float": float, "any": Any,
+                 "text": str}
+
+
+class MemberRow(NamedTuple):
+    name: str
+    is_property: bool
+    parameters: list  # [(Python name, README kind)]
+    result: str       # README kind: "Boolean", "—", ...
+    description: str
+
+
+def _row(name, arguments, result, description):
+    if arguments == "property":
+        return MemberRow(name, True, [], result, description)
+    parameters = [] if arguments == "—" else [(_PARAMETER_NAMES.get(arguments, "value"), arguments)]
+    return MemberRow(name, False, parameters, result, description)
+
+
+_BY_NAME: dict = {}
+for _progid, (_python_name, _base, _rows) in CLASSES.items():
+    for _entry in _rows:
+        _BY_NAME.setdefault(_entry[0].lower(), _row(*_entry))
+
+
+def member_row(name):
+    """The row of a member of any class (names are unique across them), or None."""
+    return _BY_NAME.get(name.lower()) if name else None
+
+
+def _class_of(name):
+    """The ProgID a Dispatch was created with, matched as the runtime matches (any case)."""
+    for progid in CLASSES:
+        if name and progid.lower() == name.lower():
+            return progid
+    return None
+
+
+def class_rows(name):
+    """Every member of the class named `name`, its bases' first, in table order; [] when the
+    class is not one of the tables' (an object made from a CLSID text or returned by a call)."""
+    progid = _class_of(name)
+    chain = []
+    while progid:
+        python_name, base, rows = CLASSES[progid]
+        chain.insert(0, rows)
+        progid = base
+    return [_row(*entry) for rows in chain for entry in rows]
+
+
+def signature_of(row):
+    """help()'s signature: the parameters by name, the result as its Python type."""
+    parameters = [inspect.Parameter("self", inspect.Parameter.POSITIONAL_ONLY)]
+    parameters += [inspect.Parameter(name, inspect.Parameter.POSITIONAL_ONLY, annotation=_PYTHON_TYPES[kind])
+                   for name, kind in row.parameters]
+    return inspect.Signature(parameters, return_annotation=_PYTHON_TYPES.get(row.result, Any))
+
+
+def describe(row):
+    """One member as help() shows it: kind, parameters and result in the README's words."""
+    if row.is_property:
+        head = "%s: property, read and write, %s" % (row.name, row.result)
+    else:
+        parameters = ", ".join("%s: %s" % (name, kind) for name, kind in row.parameters) or "no parameters"
+        head = "%s(%s): method, %s; result %s" % (
+            row.name, ", ".join(name for name, _ in row.parameters), parameters,
+            "none" if row.result == "—" else row.result)
+    return "%s\n    %s" % (head, row.description)
+
+
+@functools.lru_cache(maxsize=None)
+def class_doc(name):
+    """The docstring of an object's own class: what help(obj) shows."""
+    rows = class_rows(name)
+    if not rows:
+        return ("An automation object (%s). Its members are found by name when used; "
+                "this class has no member table." % name)
+    progid = _class_of(name)
+    lines = ["An object of %s (automation.Dispatch(%r)). Members (names match in any case):" % (progid, progid), ""]
+    lines += [describe(row) for row in rows]
+    lines += ["", "close() releases the object; so does the end of a with block."]
+    return "\n".join(lines)
+
+
+def document_member(function, name):
+    """Gives a learnt member's function its README text and signature, so that
+    help(obj.OpenPort) shows them."""
+    row = member_row(name)
+    if row and not row.is_property:
+        function.__doc__ = describe(row)
+        function.__signature__ = signature_of(row)
+    return function
