@@ -21,12 +21,12 @@ def main():
     if args.port:
         ex.store_port(args.port)
 
-    print("stored    %s" % automation.profile.read(), flush=True)
+    print("stored    %s" % (automation.profile.read(),), flush=True)
     with ex.create("V24Auto.Auto") as port:
         if not port.ParameterDialog():
             ex.fail("nothing changed: the dialog was cancelled or had no desktop to show on")
     settings = automation.profile.read()
-    print("now       %s" % settings, flush=True)
+    print("now       %s" % (settings,), flush=True)
     if args.open:
         port, _ = ex.connect("V24Auto.Auto", None)
         port.ClosePort()

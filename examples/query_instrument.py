@@ -22,7 +22,7 @@ def main():
 
     port, settings = ex.connect("V24Auto.Auto", args.port)
     com = settings.port
-    print("opened    %s" % settings, flush=True)
+    print("opened    %s" % (settings,), flush=True)
     reader = ex.LineReader(port)
     port.MsgBoxSetCaption("Zendrik query")
     port.MsgBoxSetCancel("Cancel")
