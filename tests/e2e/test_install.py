@@ -59,8 +59,8 @@ class InstallTest(unittest.TestCase):
 
     def test_the_package_is_byte_compiled_and_its_caches_are_used(self):
         # -v names every module that came from its cache; none may be compiled on import.
+        # The sanitizer tree's preload stays: importing the package loads the instrumented runtime.
         env = dict(os.environ, PYTHONPATH=self.layout.python, PYTHONDONTWRITEBYTECODE="1")
-        env.pop("LD_PRELOAD", None)
         out = subprocess.run(["/usr/bin/python3", "-v", "-c", "import automation"], env=env,
                              capture_output=True, text=True, check=True).stderr
         package = os.path.join(self.layout.python, "automation")
