@@ -59,7 +59,7 @@ int inChild(const std::function<bool()>& body, int seconds = 5)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::uint64_t bytesReadSoFar()
+[[maybe_unused]] std::uint64_t bytesReadSoFar()
 {
     std::ifstream io("/proc/self/io");
     std::string name;

@@ -15,6 +15,7 @@ public:
     CIniFile() = default;
     ~CIniFile() override;
 
+    using CStdioFile::Open;
     // Read only, text mode; no exception object, nothing shown.
     BOOL Open(CString path);
     CString GetString(CString section, CString key, CString defaultValue);

@@ -53,6 +53,7 @@ public:
     UINT m_nIDTemplate = 0;
     CWnd* m_pParentWnd = nullptr;
 
+    using CWnd::Create;
     // A modeless dialog; FALSE when it cannot be created.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     // IDOK, IDCANCEL (or what EndDialog passed), -1 when the dialog cannot be created.
