@@ -1,6 +1,11 @@
 # Build rules shared by every component.
 
 set(ZENDRIK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot happen
+# (fixed in GCC 13); the warning would fail every Release build with warnings as errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZENDRIK_WARNINGS -Wno-restrict)
+endif()
 if(ZENDRIK_WERROR)
   list(APPEND ZENDRIK_WARNINGS -Werror)
 endif()
