@@ -1,4 +1,5 @@
 #include "platform/base.h"
+#include "read_faults.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 namespace {
 
 using zendrik::base::FileStream;
-namespace faults = zendrik::base::testing;
+namespace faults = testsupport;
 
 FileStream::Options textWithBuffer(std::size_t size)
 {

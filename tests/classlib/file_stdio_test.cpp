@@ -1,5 +1,6 @@
 // CFile and CStdioFile over real files: opening, text mode, the line reader, read errors.
 #include "classlib/file.h"
+#include "read_faults.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -194,9 +195,9 @@ TEST(StdioFile, ReadErrorThrowsFileException)
         SCOPED_TRACE(row.name);
         CStdioFile file;
         ASSERT_TRUE(file.Open(path.c_str(), 0));
-        zendrik::base::testing::failNextReads(path);
+        testsupport::failNextReads(path);
         Caught caught = catchFileException([&] { row.read(file); });
-        zendrik::base::testing::clearReadFaults();
+        testsupport::clearReadFaults();
         ASSERT_TRUE(caught.exception);
         EXPECT_TRUE(caught.exception->IsKindOf(RUNTIME_CLASS(CException)));
         EXPECT_EQ(caught.exception->m_cause, CFileException::hardIO);

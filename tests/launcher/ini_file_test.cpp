@@ -2,6 +2,7 @@
 // real file has (buffer fills, read errors, bad input).
 #include "ini_cases.h"
 #include "launcher/ini_file.h"
+#include "read_faults.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -133,22 +134,22 @@ TEST(IniFile, ReadErrorEndsLookupWithFileException)
         {
             CIniFile file;
             ASSERT_TRUE(file.Open(path.c_str()));
-            zendrik::base::testing::failNextReads(path);
+            testsupport::failNextReads(path);
             try {
                 row.lookup(file);
             } catch (CFileException* e) {
                 caught = e;
             }
-            zendrik::base::testing::clearReadFaults();
+            testsupport::clearReadFaults();
             EXPECT_EQ(file.GetString("Setup", "Program", "x"), "a.exe");
-            zendrik::base::testing::failNextReads(path);
+            testsupport::failNextReads(path);
             try {
                 file.GetString("Setup", "Program", "x");
                 ADD_FAILURE() << "no exception";
             } catch (CException* e) {
                 e->Delete();
             }
-            zendrik::base::testing::clearReadFaults();
+            testsupport::clearReadFaults();
         }
         ASSERT_NE(caught, nullptr);
         std::unique_ptr<CFileException, void (*)(CFileException*)> owned(caught, [](CFileException* e) { e->Delete(); });

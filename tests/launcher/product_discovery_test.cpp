@@ -2,6 +2,7 @@
 // and read errors.
 #include "classlib/file.h"
 #include "launcher/product_resolver.h"
+#include "read_faults.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -171,13 +172,13 @@ TEST(ProductDiscovery, ReadErrorStopsAfterEarlierProducts)
     ScopedCurrentDir cwd(dir.path());
     std::vector<std::string> delivered;
     CFileException* caught = nullptr;
-    zendrik::base::testing::failNextReads(broken);
+    testsupport::failNextReads(broken);
     try {
         ForEachProduct([&](const Product& product) { delivered.emplace_back(product.name.view()); });
     } catch (CFileException* e) {
         caught = e;
     }
-    zendrik::base::testing::clearReadFaults();
+    testsupport::clearReadFaults();
     ASSERT_NE(caught, nullptr);
     EXPECT_EQ(caught->m_cause, CFileException::hardIO);
     EXPECT_EQ(caught->m_strFileName, (dir.path() + "\\" + order[1] + "\\install.ini").c_str());

@@ -7,6 +7,7 @@
 #include "launcher/system_error.h"
 
 #include "dialog_driver.h"
+#include "read_faults.h"
 #include "test_support.h"
 
 #include "platform/base.h"
@@ -276,7 +277,7 @@ TEST_F(SetupDialog, AReadErrorWhileTheListIsBuiltLeavesTheRestUndoneAndTheDialog
     }
     m_disc.write("info.txt", "Never shown\n");
     const std::vector<std::string> order = testsupport::directoryOrder(m_disc.path());
-    zendrik::base::testing::failNextReads(m_disc.path() + "/" + order[1] + "/install.ini");
+    testsupport::failNextReads(m_disc.path() + "/" + order[1] + "/install.ini");
 
     CSetupApp app;
     std::thread thread([&] {
@@ -310,7 +311,7 @@ TEST_F(SetupDialog, AReadErrorWhileTheListIsBuiltLeavesTheRestUndoneAndTheDialog
     });
     EXPECT_FALSE(app.InitInstance());
     thread.join();
-    zendrik::base::testing::clearReadFaults();
+    testsupport::clearReadFaults();
     EXPECT_EQ(marks().size(), 1u);
 }
 

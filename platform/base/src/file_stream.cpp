@@ -3,11 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +12,6 @@ namespace zendrik::base {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-
-std::mutex g_faultMutex;
-std::map<std::string, int> g_readFaults;
 
 std::string canonical(const std::string& path)
 {
@@ -27,17 +21,6 @@ std::string canonical(const std::string& path)
     std::string result = real;
     free(real);
     return result;
-}
-
-bool takeReadFault(const std::string& path)
-{
-    std::lock_guard lock(g_faultMutex);
-    auto it = g_readFaults.find(path);
-    if (it == g_readFaults.end())
-        return false;
-    if (--it->second <= 0)
-        g_readFaults.erase(it);
-    return true;
 }
 
 int openFlags(const FileStream::Options& options)
@@ -104,10 +87,6 @@ FileStream::Fill FileStream::fill()
         return Fill::Error;
     m_bufferOffset += static_cast<std::int64_t>(m_end);
     m_begin = m_end = 0;
-    if (takeReadFault(m_path)) {
-        SetLastError(ERROR_READ_FAULT);
-        return Fill::Error;
-    }
     for (;;) {
         ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
         if (n > 0) {
@@ -268,21 +247,5 @@ std::int64_t FileStream::length() const
     struct stat info {};
     return fstat(m_fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
-
-namespace testing {
-
-void failNextReads(const std::string& posixPath, int count)
-{
-    std::lock_guard lock(g_faultMutex);
-    g_readFaults[canonical(posixPath)] += count;
-}
-
-void clearReadFaults()
-{
-    std::lock_guard lock(g_faultMutex);
-    g_readFaults.clear();
-}
-
-}  // namespace testing
 
 }  // namespace zendrik::base

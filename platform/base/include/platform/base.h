@@ -516,13 +516,6 @@ private:
     bool m_pendingError = false;
 };
 
-namespace testing {
-// Makes the next `count` reads from the file at `posixPath` (as the stream resolved it) fail
-// with ERROR_READ_FAULT. clearReadFaults() forgets every planned fault.
-void failNextReads(const std::string& posixPath, int count = 1);
-void clearReadFaults();
-}  // namespace testing
-
 }  // namespace zendrik::base
 
 // ---------------------------------------------------------------------------------------------
