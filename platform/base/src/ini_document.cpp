@@ -54,6 +54,16 @@ std::string concat(std::initializer_list<std::string_view> parts)
 
 }  // namespace
 
+std::string_view IniDocument::trimmedName(std::string_view name)
+{
+    return trim(name);
+}
+
+std::string IniDocument::valueOf(std::string_view raw)
+{
+    return std::string(isQuoted(raw) ? raw.substr(1, raw.size() - 2) : raw);
+}
+
 IniDocument::Line IniDocument::classifyLine(std::string text, std::string_view end)
 {
     IniDocument::Line line;
@@ -159,8 +169,7 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     for (std::size_t i = header + 1, end = sectionEnd(header); i < end; ++i) {
         const Line& line = m_lines[i];
         if (line.kind == Line::Kind::Entry && equalsIgnoringAsciiCase(line.name, key)) {
-            std::string_view v = line.value;
-            return std::string(isQuoted(v) ? v.substr(1, v.size() - 2) : v);
+            return valueOf(line.value);
         }
     }
     return std::nullopt;

@@ -89,26 +89,11 @@ private:
     int m_error = 0;
 };
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Only a line whose first non-blank is "[" can be a section header.
 bool looksLikeHeader(std::string_view text)
 {
-    const std::string_view body = trimmed(text);
+    const std::string_view body = IniDocument::trimmedName(text);
     return !body.empty() && body.front() == '[';
-}
-
-std::string unquoted(std::string_view v)
-{
-    const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
-    return std::string(quoted ? v.substr(1, v.size() - 2) : v);
 }
 
 // What identifies one version of a file. The change time cannot be set by anyone, and a
@@ -261,9 +246,10 @@ std::optional<Section> readSection(const std::string& path, std::string_view nam
 
 std::optional<std::string> IniStore::value(std::string_view section, std::string_view key) const
 {
-    std::optional<Section> found = readSection(m_path, trimmed(section), trimmed(key), Keep::Bounded);
-    const std::string* value = found ? found->find(trimmed(key)) : nullptr;
-    return value ? std::optional(unquoted(*value)) : std::nullopt;
+    const std::string_view name = IniDocument::trimmedName(key);
+    std::optional<Section> found = readSection(m_path, IniDocument::trimmedName(section), name, Keep::Bounded);
+    const std::string* value = found ? found->find(name) : nullptr;
+    return value ? std::optional(IniDocument::valueOf(*value)) : std::nullopt;
 }
 
 std::vector<std::string> IniStore::sectionNames() const
@@ -293,7 +279,7 @@ std::vector<std::string> IniStore::sectionNames() const
 
 std::optional<std::vector<std::string>> IniStore::keyNames(std::string_view section) const
 {
-    std::optional<Section> found = readSection(m_path, trimmed(section), {}, Keep::All);
+    std::optional<Section> found = readSection(m_path, IniDocument::trimmedName(section), {}, Keep::All);
     if (!found || !found->exists)
         return std::nullopt;
     std::vector<std::string> names;

@@ -332,6 +332,10 @@ public:
     };
     // One line as parse() reads it, for readers that go through a file line by line.
     static Line classifyLine(std::string text, std::string_view end);
+    // A name as every function reads it: without outer blanks and tabs.
+    static std::string_view trimmedName(std::string_view name);
+    // What a line's raw value reads as: one pair of matching quotes taken off.
+    static std::string valueOf(std::string_view raw);
 
 private:
     std::size_t findSection(std::string_view section) const;
