@@ -96,6 +96,21 @@ TEST_F(PortsTool, RefusesWithAClearMessage)
     EXPECT_EQ(readFile(m_ini), before);
 }
 
+// Another tool left a FIFO where the map lives: nothing waits for a writer that never comes.
+TEST_F(PortsTool, AFifoInPlaceOfTheMapHangsNothing)
+{
+    ASSERT_EQ(mkfifo(m_ini.c_str(), 0600), 0);
+    const auto shown = runProgram(PORTS_PROGRAM, { "show" }, std::chrono::seconds(5));
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("COM1  /dev/ttyS0  (default)"), std::string::npos) << shown.out;
+    const auto mapped = runProgram(PORTS_PROGRAM, { "map", "COM1", "/dev/ttyUSB0" }, std::chrono::seconds(5));
+    EXPECT_EQ(mapped.status, 1);
+    EXPECT_NE(mapped.err.find("Access is denied."), std::string::npos) << mapped.err;
+    struct stat info {};
+    ASSERT_EQ(lstat(m_ini.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(PortsTool, TestOpensAFreePortAndReportsAHeldOne)
 {
     testsupport::PtyPair pty;
