@@ -239,6 +239,12 @@ class ExceptionTest(unittest.TestCase):
              "OpenPort: takes 0 arguments (none): 0x8002000E DISP_E_BADPARAMCOUNT"),
             (lambda: self.port.SendChar(40000), OverflowError,
              "SendChar: argument 1 is out of range for a 16-bit integer: 0x8002000A DISP_E_OVERFLOW"),
+            # Values that never reach the object are refused in the same words.
+            (lambda: self.port.SendStr(b"ATZ"), TypeError,
+             "SendStr: argument 1 does not convert to a text: 0x80020005 DISP_E_TYPEMISMATCH: cannot pass a bytes"),
+            (lambda: self.port.SendChar(2**64), OverflowError,
+             "SendChar: argument 1 is out of range for a 16-bit integer: 0x8002000A DISP_E_OVERFLOW: "
+             "18446744073709551616 does not fit in 64 bits"),
         ]
         for call, kind, message in cases:
             with self.subTest(message):
@@ -251,6 +257,10 @@ class ExceptionTest(unittest.TestCase):
     def test_unknown_member_and_class(self):
         with self.assertRaisesRegex(AttributeError, "has no member 'OpenPrt'"):
             self.port.OpenPrt()
+        for refused in (lambda: automation.Dispatch(5), lambda: automation.CLSIDFromProgID(None),
+                        lambda: automation.ports.map("COM1", 5)):
+            with self.assertRaises(TypeError):
+                refused()
         with self.assertRaises(OSError) as caught:
             automation.Dispatch("No.Such")
         self.assertIsInstance(caught.exception, automation.AutomationOSError)
@@ -275,6 +285,7 @@ class DiscoveryTest(unittest.TestCase):
     def test_help_shows_kind_parameters_and_result(self):
         with automation.Dispatch("Zendrik.V24Auto2") as obj:
             text = pydoc.render_doc(obj, renderer=pydoc.plaintext)
+            self.assertIn("class V24Auto2(Dispatch)", text, "named as in the typed stub")
             for line in ["SendChar(value): method, value: 16-bit integer; result none",
                          "OpenPort(): method, no parameters; result Boolean",
                          "ReceiveBuffer: property, read and write, any",

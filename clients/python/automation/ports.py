@@ -46,6 +46,8 @@ def device(port: str) -> str:
 
 
 def _change(port: str, path: Optional[str]) -> None:
+    if path is not None and not isinstance(path, str):
+        raise TypeError("%s: a device is a path as a str, not a %s" % (port, type(path).__name__))
     encoded = None if path is None else path.encode(_platform.ANSI)
     if _platform.comm().zendrik_set_port_map_entry(number(port), encoded):
         return
