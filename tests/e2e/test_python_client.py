@@ -118,21 +118,29 @@ class FailureCauseTest(unittest.TestCase):
 
     def test_permission_denied_names_the_group(self):
         # Tests run as root, where permissions stop nothing: the child drops to nobody.
-        line = Pty()
-        self.addCleanup(line.close)
-        os.chmod(line.path, 0o620)
-        session = self.session()
-        store_port(session, "COM1")
-        session.map_port("COM1", line.path)
-        shutil.chown(session.home, NOBODY, NOBODY)
-        for folder, _, files in os.walk(session.home):
-            for name in [folder] + [os.path.join(folder, f) for f in files]:
-                shutil.chown(name, NOBODY, NOBODY)
-        group = __import__("grp").getgrgid(os.stat(line.path).st_gid).gr_name
-        self.check_open(session, ERROR_ACCESS_DENIED,
-                        r"^%s: permission denied; the device belongs to group %s: join it with \"sudo usermod -aG %s "
-                        r"\$USER\" and log in again \(COM1 is mapped to it" % (re.escape(line.path), group, group),
-                        user=NOBODY)
+        for mode in (0o660, 0o620):
+            with self.subTest(mode=oct(mode)):
+                line = Pty()
+                self.addCleanup(line.close)
+                os.chmod(line.path, mode)
+                session = self.session()
+                store_port(session, "COM1")
+                session.map_port("COM1", line.path)
+                shutil.chown(session.home, NOBODY, NOBODY)
+                for folder, _, files in os.walk(session.home):
+                    for name in [folder] + [os.path.join(folder, f) for f in files]:
+                        shutil.chown(name, NOBODY, NOBODY)
+                device = os.stat(line.path)
+                group = __import__("grp").getgrgid(device.st_gid).gr_name
+                owner = __import__("pwd").getpwuid(device.st_uid).pw_name
+                advice = (r"the device belongs to group %s: join it with \"sudo usermod -aG %s \$USER\" and log in "
+                          r"again" % (group, group) if mode == 0o660 else
+                          # a terminal's usual mode: its group may only write, so joining it would not help
+                          r"its mode 0620 \(owner %s, group %s\) does not let its group read and write it, so "
+                          r"joining the group would not help" % (owner, group))
+                self.check_open(session, ERROR_ACCESS_DENIED,
+                                r"^%s: permission denied; %s \(COM1 is mapped to it" % (re.escape(line.path), advice),
+                                user=NOBODY)
 
     def test_busy_names_the_holder(self):
         line = Pty()
