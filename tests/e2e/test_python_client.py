@@ -229,6 +229,32 @@ class FailureCauseTest(unittest.TestCase):
         self.assertEqual(os.listdir(session.home), ["zendrik"])
 
 
+class ReadmeScriptTest(unittest.TestCase):
+    def test_com1_at_115200_from_nothing(self):
+        """The README's script on a fresh profile, its device a virtual instrument: the line is
+        set as the two helper lines say and the command reaches the device."""
+        with open(os.path.join(e2e.SOURCE, "README.md"), encoding="utf-8") as file:
+            readme = file.read()
+        script = re.search(r"### COM1 at 115200, from nothing\n\n```python\n(.*?)```", readme, re.S).group(1)
+        session = e2e.Session(desktop="none")
+        self.addCleanup(session.close)
+        device = session.device("COM3", mode="echo")  # mapped elsewhere: the script maps COM1 itself
+        path = os.path.join(session.home, "from_nothing.py")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(script.replace("/dev/ttyUSB0", device.path))
+        trace = os.path.join(session.home, "trace.log")
+        environment = dict(session.env, ZENDRIK_TRACE=trace, ZENDRIK_TRACE_DATA="1")
+        environment.pop("ZENDRIK_INSPECT", None)
+        result = subprocess.run([e2e.PYTHON, path], env=environment, capture_output=True, text=True, timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        with open(trace) as file:
+            events = [line.split(" ", 2)[2] for line in file.read().splitlines()]
+        label = "COM1 (%s)" % device.path
+        self.assertTrue(any(event.startswith("comm: %s: 115200 bit/s, 8 data bits, parity 0, stop bits code 0" % label)
+                            for event in events), events)
+        self.assertIn("comm: %s write 5 bytes: 2A 49 44 4E 3F" % label, events)
+
+
 class ExceptionTest(unittest.TestCase):
     def setUp(self):
         self.port = automation.Dispatch("V24Auto.Auto")
