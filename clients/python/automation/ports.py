@@ -9,7 +9,7 @@ functions (the ones the library opens its ports with and zendrik-ports uses).
     ports.unmap("COM1")
 """
 
-from typing import List, NamedTuple, Optional
+from typing import Dict, List, NamedTuple, Optional
 
 from . import _errors, _platform
 
@@ -79,7 +79,7 @@ def list() -> List[SerialDevice]:  # noqa: A001  (the tool's word)
     return devices
 
 
-def by_id() -> dict:
+def by_id() -> Dict[str, str]:
     """{/dev/serial/by-id name: the device node it points at}."""
     return {name: device.path for device in list() for name in device.by_id}
 
