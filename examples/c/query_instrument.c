@@ -15,6 +15,15 @@
 #include <string.h>
 #include <time.h>
 
+/* Why the last call failed, in the platform's words. */
+static const char* why(void)
+{
+    static char detail[512];
+    if (zendrik_last_error_detail(detail, sizeof detail) == 0)
+        zendrik_error_text(GetLastError(), detail, sizeof detail);
+    return detail;
+}
+
 /* ASCII text to UTF-16 in `out` (at most capacity - 1 units and a terminating zero). */
 static void widen(const char* text, OLECHAR* out, size_t capacity)
 {
@@ -95,13 +104,13 @@ int main(int argc, char** argv)
     IDispatch* port = NULL;
     hr = CoCreateInstance(&clsid, NULL, CLSCTX_INPROC_SERVER, &iid, (void**)&port);
     if (FAILED(hr)) {
-        fprintf(stderr, "query_instrument: cannot create V24Auto.Auto (0x%08X)\n", (unsigned)hr);
+        fprintf(stderr, "query_instrument: cannot create V24Auto.Auto (0x%08X): %s\n", (unsigned)hr, why());
         return 1;
     }
 
     int status = 1;
     if (!ask(port, "OpenPort")) {
-        fprintf(stderr, "query_instrument: the stored port does not open (zendrik-ports test COMn says why)\n");
+        fprintf(stderr, "query_instrument: the stored port does not open: %s\n", why());
     } else {
         printf("opened    the stored port\n");
         call(port, "SendStrCrLf", DISPATCH_METHOD, command, NULL);

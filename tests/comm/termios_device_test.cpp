@@ -142,20 +142,23 @@ TEST(OpenFailure, DescribesTheCauseAndWhatToDo)
 {
     using zendrik::comm::OpenFailureFacts;
     const struct { OpenFailureFacts facts; const char* detail; } rows[] = {
-        { { "COM1", "/dev/ttyS0", false, ENOENT, false, "", "" },
+        { { "COM1", "/dev/ttyS0", false, ENOENT, false, "", "", true, 0, "" },
           "/dev/ttyS0: no such device (COM1 is not mapped and opens its default device; map it with "
           "zendrik-ports map COM1 DEVICE)" },
-        { { "COM1", "/dev/ttyS0", false, EIO, false, "", "" },
+        { { "COM1", "/dev/ttyS0", false, EIO, false, "", "", true, 0, "" },
           "/dev/ttyS0: input/output error (no UART answers at this port) (COM1 is not mapped and opens its "
           "default device; map it with zendrik-ports map COM1 DEVICE)" },
-        { { "COM2", "/dev/ttyUSB0", true, EACCES, false, "dialout", "" },
+        { { "COM2", "/dev/ttyUSB0", true, EACCES, false, "dialout", "", true, 0, "" },
           "/dev/ttyUSB0: permission denied; the device belongs to group dialout: join it with \"sudo usermod "
           "-aG dialout $USER\" and log in again (COM2 is mapped to it in ports.ini)" },
-        { { "COM2", "/dev/ttyUSB0", true, EWOULDBLOCK, true, "", "process 4711 (minicom)" },
+        { { "COM2", "/dev/ttyS4", true, EACCES, false, "tty", "", false, 020620, "root" },
+          "/dev/ttyS4: permission denied; its mode 0620 (owner root, group tty) does not let its group read and "
+          "write it, so joining the group would not help (COM2 is mapped to it in ports.ini)" },
+        { { "COM2", "/dev/ttyUSB0", true, EWOULDBLOCK, true, "", "process 4711 (minicom)", true, 0, "" },
           "/dev/ttyUSB0: busy, held by process 4711 (minicom) (COM2 is mapped to it in ports.ini)" },
-        { { "COM2", "/dev/ttyUSB0", true, EBUSY, true, "", "" },
+        { { "COM2", "/dev/ttyUSB0", true, EBUSY, true, "", "", true, 0, "" },
           "/dev/ttyUSB0: busy, held by another program (COM2 is mapped to it in ports.ini)" },
-        { { "COM3", "/dev/ttyACM0", true, ENOMEM, false, "", "" },
+        { { "COM3", "/dev/ttyACM0", true, ENOMEM, false, "", "", true, 0, "" },
           "/dev/ttyACM0: cannot allocate memory (COM3 is mapped to it in ports.ini)" },
     };
     for (const auto& row : rows) {

@@ -102,6 +102,9 @@ class InstallTest(unittest.TestCase):
         session = e2e.Session(layout=self.layout)
         self.addCleanup(session.close)
         session.device("COM2")  # a fresh profile opens COM2
+        missing = e2e.Session(layout=self.layout)
+        self.addCleanup(missing.close)
+        missing.map_port("COM2", "/nonexistent/ttyUSB9")
         for way in ("cmake", "pkg-config"):
             with self.subTest(way):
                 program = self.build_c_example(way)
@@ -111,6 +114,11 @@ class InstallTest(unittest.TestCase):
                                         timeout=60)
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
                 self.assertIn("received  %s\n" % e2e.IDN, result.stdout)
+                # The C host reads why the port did not open, as a script does with last_error().
+                result = subprocess.run([program], env=missing.env, capture_output=True, text=True, timeout=60)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (1, "query_instrument: the stored port does not open: /nonexistent/ttyUSB9: no such "
+                                     "device (COM2 is mapped to it in ports.ini)\n"))
 
     def test_the_readmes_own_script_recipe_on_a_fresh_profile(self):
         """The README's recipe maps the port that a fresh profile opens, and its Python example,

@@ -118,21 +118,29 @@ class FailureCauseTest(unittest.TestCase):
 
     def test_permission_denied_names_the_group(self):
         # Tests run as root, where permissions stop nothing: the child drops to nobody.
-        line = Pty()
-        self.addCleanup(line.close)
-        os.chmod(line.path, 0o620)
-        session = self.session()
-        store_port(session, "COM1")
-        session.map_port("COM1", line.path)
-        shutil.chown(session.home, NOBODY, NOBODY)
-        for folder, _, files in os.walk(session.home):
-            for name in [folder] + [os.path.join(folder, f) for f in files]:
-                shutil.chown(name, NOBODY, NOBODY)
-        group = __import__("grp").getgrgid(os.stat(line.path).st_gid).gr_name
-        self.check_open(session, ERROR_ACCESS_DENIED,
-                        r"^%s: permission denied; the device belongs to group %s: join it with \"sudo usermod -aG %s "
-                        r"\$USER\" and log in again \(COM1 is mapped to it" % (re.escape(line.path), group, group),
-                        user=NOBODY)
+        for mode in (0o660, 0o620):
+            with self.subTest(mode=oct(mode)):
+                line = Pty()
+                self.addCleanup(line.close)
+                os.chmod(line.path, mode)
+                session = self.session()
+                store_port(session, "COM1")
+                session.map_port("COM1", line.path)
+                shutil.chown(session.home, NOBODY, NOBODY)
+                for folder, _, files in os.walk(session.home):
+                    for name in [folder] + [os.path.join(folder, f) for f in files]:
+                        shutil.chown(name, NOBODY, NOBODY)
+                device = os.stat(line.path)
+                group = __import__("grp").getgrgid(device.st_gid).gr_name
+                owner = __import__("pwd").getpwuid(device.st_uid).pw_name
+                advice = (r"the device belongs to group %s: join it with \"sudo usermod -aG %s \$USER\" and log in "
+                          r"again" % (group, group) if mode == 0o660 else
+                          # a terminal's usual mode: its group may only write, so joining it would not help
+                          r"its mode 0620 \(owner %s, group %s\) does not let its group read and write it, so "
+                          r"joining the group would not help" % (owner, group))
+                self.check_open(session, ERROR_ACCESS_DENIED,
+                                r"^%s: permission denied; %s \(COM1 is mapped to it" % (re.escape(line.path), advice),
+                                user=NOBODY)
 
     def test_busy_names_the_holder(self):
         line = Pty()
@@ -221,6 +229,32 @@ class FailureCauseTest(unittest.TestCase):
         self.assertEqual(os.listdir(session.home), ["zendrik"])
 
 
+class ReadmeScriptTest(unittest.TestCase):
+    def test_com1_at_115200_from_nothing(self):
+        """The README's script on a fresh profile, its device a virtual instrument: the line is
+        set as the two helper lines say and the command reaches the device."""
+        with open(os.path.join(e2e.SOURCE, "README.md"), encoding="utf-8") as file:
+            readme = file.read()
+        script = re.search(r"### COM1 at 115200, from nothing\n\n```python\n(.*?)```", readme, re.S).group(1)
+        session = e2e.Session(desktop="none")
+        self.addCleanup(session.close)
+        device = session.device("COM3", mode="echo")  # mapped elsewhere: the script maps COM1 itself
+        path = os.path.join(session.home, "from_nothing.py")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(script.replace("/dev/ttyUSB0", device.path))
+        trace = os.path.join(session.home, "trace.log")
+        environment = dict(session.env, ZENDRIK_TRACE=trace, ZENDRIK_TRACE_DATA="1")
+        environment.pop("ZENDRIK_INSPECT", None)
+        result = subprocess.run([e2e.PYTHON, path], env=environment, capture_output=True, text=True, timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        with open(trace) as file:
+            events = [line.split(" ", 2)[2] for line in file.read().splitlines()]
+        label = "COM1 (%s)" % device.path
+        self.assertTrue(any(event.startswith("comm: %s: 115200 bit/s, 8 data bits, parity 0, stop bits code 0" % label)
+                            for event in events), events)
+        self.assertIn("comm: %s write 5 bytes: 2A 49 44 4E 3F" % label, events)
+
+
 class ExceptionTest(unittest.TestCase):
     def setUp(self):
         self.port = automation.Dispatch("V24Auto.Auto")
@@ -239,6 +273,12 @@ class ExceptionTest(unittest.TestCase):
              "OpenPort: takes 0 arguments (none): 0x8002000E DISP_E_BADPARAMCOUNT"),
             (lambda: self.port.SendChar(40000), OverflowError,
              "SendChar: argument 1 is out of range for a 16-bit integer: 0x8002000A DISP_E_OVERFLOW"),
+            # Values that never reach the object are refused in the same words.
+            (lambda: self.port.SendStr(b"ATZ"), TypeError,
+             "SendStr: argument 1 does not convert to a text: 0x80020005 DISP_E_TYPEMISMATCH: cannot pass a bytes"),
+            (lambda: self.port.SendChar(2**64), OverflowError,
+             "SendChar: argument 1 is out of range for a 16-bit integer: 0x8002000A DISP_E_OVERFLOW: "
+             "18446744073709551616 does not fit in 64 bits"),
         ]
         for call, kind, message in cases:
             with self.subTest(message):
@@ -251,6 +291,10 @@ class ExceptionTest(unittest.TestCase):
     def test_unknown_member_and_class(self):
         with self.assertRaisesRegex(AttributeError, "has no member 'OpenPrt'"):
             self.port.OpenPrt()
+        for refused in (lambda: automation.Dispatch(5), lambda: automation.CLSIDFromProgID(None),
+                        lambda: automation.ports.map("COM1", 5)):
+            with self.assertRaises(TypeError):
+                refused()
         with self.assertRaises(OSError) as caught:
             automation.Dispatch("No.Such")
         self.assertIsInstance(caught.exception, automation.AutomationOSError)
@@ -275,6 +319,7 @@ class DiscoveryTest(unittest.TestCase):
     def test_help_shows_kind_parameters_and_result(self):
         with automation.Dispatch("Zendrik.V24Auto2") as obj:
             text = pydoc.render_doc(obj, renderer=pydoc.plaintext)
+            self.assertIn("class V24Auto2(Dispatch)", text, "named as in the typed stub")
             for line in ["SendChar(value): method, value: 16-bit integer; result none",
                          "OpenPort(): method, no parameters; result Boolean",
                          "ReceiveBuffer: property, read and write, any",

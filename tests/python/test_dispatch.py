@@ -105,6 +105,10 @@ class MemberTest(unittest.TestCase):
             (lambda: self.obj.Echo(), DISP_E_BADPARAMCOUNT, None),
             (lambda: self.obj.Take(1), DISP_E_BADPARAMCOUNT, None),
             (lambda: self.obj.Echo(*range(9)), DISP_E_BADPARAMCOUNT, None),  # more than a frame holds
+            # Values Python cannot pass, refused before the call like the object's own refusals.
+            (lambda: self.obj.Add(1, b"x"), DISP_E_TYPEMISMATCH, 1),
+            (lambda: self.obj.Add(2**64, 1), DISP_E_OVERFLOW, 0),
+            (lambda: self.obj.Echo(*range(8), object()), DISP_E_TYPEMISMATCH, 8),
         ]
         for call, code, index in cases:
             with self.subTest(code=hex(code), index=index), self.assertRaises(AutomationError) as caught:

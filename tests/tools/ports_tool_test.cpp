@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,9 +176,14 @@ TEST_F(PortsTool, TestNamesTheGroupToJoin)
                                                                 PORTS_PROGRAM, "test", "COM2" })
                              : ports({ "test", "COM2" });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "COM2 (" + pty.devicePath() + "): permission denied; the device belongs to group " + group
-                              + ": join it with \"sudo usermod -aG " + group
-                              + " $USER\" and log in again (COM2 is mapped to it in ports.ini)\n");
+    // Without root the device's owner is this user, locked out by mode 0: no group to join.
+    const std::string advice = root ? "the device belongs to group " + group + ": join it with \"sudo usermod -aG "
+                                          + group + " $USER\" and log in again"
+                                    : "its mode 0000 (owner " + std::string(getpwuid(device.st_uid)->pw_name)
+                                          + ", group " + group + ") does not let its group read and write it, so "
+                                          "joining the group would not help";
+    EXPECT_EQ(result.err, "COM2 (" + pty.devicePath() + "): permission denied; " + advice
+                              + " (COM2 is mapped to it in ports.ini)\n");
 }
 
 TEST_F(PortsTool, ListMarksMappedDevices)

@@ -7,9 +7,9 @@ from _weakrefset import WeakSet  # weakref's own WeakSet, without weakref's impo
 from ctypes import byref, c_uint32, c_void_p
 
 from . import _runtime as rt
-from ._errors import (ARGUMENT_ERRORS, DISP_E_BADPARAMCOUNT, DISP_E_MEMBERNOTFOUND,
-                      DISP_E_UNKNOWNNAME, AutomationError)
-from ._members_info import class_doc, class_rows, document_member
+from ._errors import (ARGUMENT_ERRORS, DISP_E_BADPARAMCOUNT, DISP_E_MEMBERNOTFOUND, DISP_E_OVERFLOW,
+                      DISP_E_TYPEMISMATCH, DISP_E_UNKNOWNNAME, AutomationError)
+from ._members_info import class_doc, class_name, class_rows, document_member
 
 _INT32 = range(-2**31, 2**31)
 _INT64 = range(-2**63, 2**63)
@@ -31,7 +31,7 @@ def _to_variant(value, variant):
             variant.vt = rt.VT_I8
             variant.value.llVal = value
         else:
-            raise OverflowError("automation: %d does not fit in 64 bits" % value)
+            raise OverflowError("%d does not fit in 64 bits" % value)
     elif isinstance(value, float):
         variant.vt = rt.VT_R8
         variant.value.dblVal = value
@@ -43,7 +43,7 @@ def _to_variant(value, variant):
         variant.value.punkVal = value._interface()
         variant.vt = rt.VT_DISPATCH
     else:
-        raise TypeError("automation: cannot pass a %s" % type(value).__name__)
+        raise TypeError("cannot pass a %s" % type(value).__name__)
 
 
 def _from_variant(variant):
@@ -79,6 +79,17 @@ def _from_variant(variant):
             variant.vt = rt.VT_EMPTY  # the reference now belongs to the wrapper
         return Dispatch._adopt(pointer, "<object>")
     raise TypeError("automation: unsupported result kind 0x%04X" % vt)
+
+
+def _passable(value):
+    return value is None or isinstance(value, (str, float, Dispatch)) or isinstance(value, int) and value in _INT64
+
+
+def _refused(error, what, args):
+    """A value Python cannot pass, reported as the object reports one it cannot take."""
+    code = DISP_E_OVERFLOW if isinstance(error, OverflowError) else DISP_E_TYPEMISMATCH
+    index = next((index for index, value in enumerate(args) if not _passable(value)), None)
+    return AutomationError(code, what, index, str(error))
 
 
 # Result kinds that own nothing: read without a VariantClear call.
@@ -263,7 +274,7 @@ class _CallBuffers:
                 elif value in _INT64:
                     kind.value = _VT_I8
                 else:
-                    raise OverflowError("automation: %d does not fit in 64 bits" % value)
+                    raise OverflowError("%d does not fit in 64 bits" % value)
                 low.value = value
             elif isinstance(value, float):
                 real.value = value
@@ -274,7 +285,7 @@ class _CallBuffers:
                 low.value = value._interface()  # the call's own: the member adds a reference to keep it
                 kind.value = _VT_DISPATCH
             else:
-                raise TypeError("automation: cannot pass a %s" % type(value).__name__)
+                raise TypeError("cannot pass a %s" % type(value).__name__)
         return texts
 
     def fail(self, hr, what, count):
@@ -315,6 +326,7 @@ class Dispatch:
     """
 
     def __init__(self, name):
+        _check_name(name)
         clsid = rt.GUID()
         text = rt.wide(name)
         if name.startswith("{"):
@@ -338,7 +350,7 @@ class Dispatch:
 
     def _attach(self, pointer, name):
         # A class of its own, which learns the object's methods as they are first looked up.
-        object.__setattr__(self, "__class__", type(Dispatch.__name__, (Dispatch,),
+        object.__setattr__(self, "__class__", type(class_name(name), (Dispatch,),
                                                    {"__module__": __name__, "__doc__": class_doc(name)}))
         object.__setattr__(self, "_pointer", pointer)
         object.__setattr__(self, "_name", name)
@@ -398,7 +410,10 @@ class Dispatch:
         built = 0
         try:
             for position, value in enumerate(args):
-                _to_variant(value, arguments[count - 1 - position])  # last argument first
+                try:
+                    _to_variant(value, arguments[count - 1 - position])  # last argument first
+                except (TypeError, OverflowError) as error:
+                    raise _refused(error, what, args) from None
                 built += 1
             named = rt.DISPID(rt.DISPID_PROPERTYPUT)
             params = rt.DISPPARAMS(ctypes.cast(arguments, ctypes.POINTER(rt.VARIANT)),
@@ -437,7 +452,11 @@ class Dispatch:
         if buffers is None or buffers.pointer != pointer:
             buffers = _CallBuffers(self._interface())  # raises for a closed object
         try:
-            hr = _dispatch_call(pointer, dispid, flags, count, buffers.fill(args), buffers.address)
+            try:
+                texts = buffers.fill(args)
+            except (TypeError, OverflowError) as error:
+                raise _refused(error, what, args) from None
+            hr = _dispatch_call(pointer, dispid, flags, count, texts, buffers.address)
             if hr < 0:
                 buffers.fail(hr, what, count)
             return buffers.result()
@@ -470,7 +489,14 @@ class Dispatch:
         self._call(self._dispid(name), _PROPERTYPUT, (value,), name)
 
 
+def _check_name(name):
+    if not isinstance(name, str):
+        raise TypeError("automation: a class is named by a str, a ProgID (\"V24Auto.Auto\") or a CLSID in "
+                        "braces, not by a %s" % type(name).__name__)
+
+
 def clsid_from_progid(progid):
+    _check_name(progid)
     clsid = rt.GUID()
     hr = rt.CLSIDFromProgID(rt.wide(progid), byref(clsid))
     if hr < 0:

@@ -50,6 +50,12 @@ def _class_of(name):
     return None
 
 
+def class_name(name):
+    """The name of the typed stub's class of an object ("V24Auto"), else "Dispatch"."""
+    progid = _class_of(name)
+    return CLASSES[progid][0] if progid else "Dispatch"
+
+
 def class_rows(name):
     """Every member of the class named `name`, its bases' first, in table order; [] when the
     class is not one of the tables' (an object made from a CLSID text or returned by a call)."""

@@ -9,7 +9,7 @@ functions (the ones the library opens its ports with and zendrik-ports uses).
     ports.unmap("COM1")
 """
 
-from typing import List, NamedTuple, Optional
+from typing import Dict, List, NamedTuple, Optional
 
 from . import _errors, _platform
 
@@ -46,6 +46,8 @@ def device(port: str) -> str:
 
 
 def _change(port: str, path: Optional[str]) -> None:
+    if path is not None and not isinstance(path, str):
+        raise TypeError("%s: a device is a path as a str, not a %s" % (port, type(path).__name__))
     encoded = None if path is None else path.encode(_platform.ANSI)
     if _platform.comm().zendrik_set_port_map_entry(number(port), encoded):
         return
@@ -77,7 +79,7 @@ def list() -> List[SerialDevice]:  # noqa: A001  (the tool's word)
     return devices
 
 
-def by_id() -> dict:
+def by_id() -> Dict[str, str]:
     """{/dev/serial/by-id name: the device node it points at}."""
     return {name: device.path for device in list() for name in device.by_id}
 

@@ -3,11 +3,13 @@
 #include "platform/base.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <grp.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -118,6 +120,16 @@ std::string groupName(gid_t gid)
     return std::to_string(gid);
 }
 
+std::string userName(uid_t uid)
+{
+    std::vector<char> buffer(4096);
+    passwd entry {};
+    passwd* result = nullptr;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result)
+        return result->pw_name;
+    return std::to_string(uid);
+}
+
 }  // namespace
 
 std::string describeOpenFailure(const OpenFailureFacts& facts)
@@ -127,9 +139,17 @@ std::string describeOpenFailure(const OpenFailureFacts& facts)
         text += "busy, held by " + (facts.holder.empty() ? std::string("another program") : facts.holder);
     } else {
         text += reasonOf(facts.osError);
-        if ((facts.osError == EACCES || facts.osError == EPERM) && !facts.group.empty())
-            text += "; the device belongs to group " + facts.group + ": join it with \"sudo usermod -aG "
-                + facts.group + " $USER\" and log in again";
+        if ((facts.osError == EACCES || facts.osError == EPERM) && !facts.group.empty()) {
+            if (facts.groupMayOpen) {
+                text += "; the device belongs to group " + facts.group + ": join it with \"sudo usermod -aG "
+                    + facts.group + " $USER\" and log in again";
+            } else {
+                char mode[8];
+                std::snprintf(mode, sizeof mode, "%04o", facts.mode & 07777);
+                text += std::string("; its mode ") + mode + " (owner " + facts.owner + ", group " + facts.group
+                    + ") does not let its group read and write it, so joining the group would not help";
+            }
+        }
     }
     if (facts.mapped)
         text += " (" + facts.port + " is mapped to it in ports.ini)";
@@ -144,8 +164,12 @@ void completeOpenFailureFacts(OpenFailureFacts& facts)
     struct stat device {};
     if (::stat(facts.path.c_str(), &device) != 0)
         return;
-    if (facts.osError == EACCES || facts.osError == EPERM)
+    if (facts.osError == EACCES || facts.osError == EPERM) {
         facts.group = groupName(device.st_gid);
+        facts.groupMayOpen = (device.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+        facts.mode = device.st_mode;
+        facts.owner = userName(device.st_uid);
+    }
     if (facts.busy) {
         pid_t pid = flockHolder(device);
         if (!pid && S_ISCHR(device.st_mode))

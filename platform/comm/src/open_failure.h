@@ -14,6 +14,10 @@ struct OpenFailureFacts {
     bool busy = false;          // another holder's lock or exclusive mode
     std::string group;          // the device's group (for a refused permission), or ""
     std::string holder;         // "process 1234 (minicom)", or ""
+    // Whether the group may read and write the device: if not, joining it would not help.
+    bool groupMayOpen = true;
+    unsigned mode = 0;          // the device's permission bits, with its owner's name
+    std::string owner;
 };
 
 // The detail text; pure, so its wording is tested without devices.

@@ -232,6 +232,16 @@ void CoFreeUnusedLibraries(void);
 /* Invoke of `member` without arguments as a method or property get, in one call. */
 HRESULT DispatchCallWithoutArguments(IDispatch* object, DISPID member, VARIANT* result, EXCEPINFO* exception);
 
+/* ---- Why a call failed (libzbase, which pkg-config and find_package(Zendrik) link as well):
+ * the calling thread's last-error code, e.g. after OpenPort returned False, and beside it the
+ * detail in the system's words ("/dev/ttyUSB0: busy, held by process 4711 (minicom) (COM1 is
+ * mapped to it in ports.ini)"), "" when the failure recorded none. The texts are Windows-1252;
+ * each function stores at most size - 1 bytes and a NUL, returns the full length and leaves
+ * the last error as it was. */
+DWORD GetLastError(void);
+DWORD zendrik_last_error_detail(char* buffer, DWORD size);
+DWORD zendrik_error_text(DWORD code, char* buffer, DWORD size); /* "Access is denied." */
+
 #ifdef __cplusplus
 }
 #endif
