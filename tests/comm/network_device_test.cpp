@@ -59,9 +59,9 @@ protected:
     }
     bool rfc2217() const { return GetParam() == Ser2netServer::Protocol::Rfc2217; }
 
-    void open()
+    void open(const char* name = "COM2")
     {
-        m_port = openPort("COM2");
+        m_port = openPort(name);
         ASSERT_NE(m_port, INVALID_HANDLE_VALUE) << GetLastError();
         // The channel's time-outs: a write may take 60 ms per byte plus a second.
         COMMTIMEOUTS timeouts { 200, 60, 1000, 60, 1000 };
@@ -252,6 +252,30 @@ TEST_P(NetworkPortTest, BytesCrossExactlyBothWays)
     EXPECT_TRUE(received == in) << "the bytes that arrived differ";
 }
 
+TEST_P(NetworkPortTest, ServerOnIpv6LoopbackIsReachedByTheBracketedForm)
+{
+    // The same line served on [::1] as well; ser2net opens it only for a connected client.
+    Ser2netServer server(m_pty.devicePath(), GetParam(), Ser2netServer::Loopback::Ipv6);
+    ASSERT_TRUE(server.running());
+    ASSERT_NE(server.url().find("://[::1]:"), std::string::npos);
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(3, server.url()));
+    open("COM3");
+    DCB dcb {};
+    ASSERT_TRUE(GetCommState(m_port, &dcb));
+    dcb.BaudRate = 19200;
+    ASSERT_TRUE(SetCommState(m_port, &dcb)) << GetLastError();
+    EXPECT_EQ(zendrik::comm::currentRate(m_line).value_or(0), rfc2217() ? 19200u : 9600u);
+
+    const std::string out("v6 \xff\xff\r\0!", 8);
+    DWORD done = 0;
+    ASSERT_TRUE(write(out, done));
+    EXPECT_EQ(m_pty.receive(out.size()), out);
+    m_pty.send("\xff back");
+    EXPECT_EQ(receive(6), "\xff back");
+    CloseHandle(m_port);
+    m_port = INVALID_HANDLE_VALUE;
+}
+
 TEST_P(NetworkPortTest, WriteEndsAtItsTimeOutAndTheStreamStaysInStep)
 {
     open();
@@ -369,20 +393,33 @@ TEST_P(NetworkPortTest, ServerWithoutItsDeviceIsNotReady)
         << zendrik::base::lastErrorDetail();
 }
 
-TEST_P(NetworkPortTest, ClosedPortAndUnknownHostFailWithinTheTimeOut)
+TEST_P(NetworkPortTest, ClosedPortUnknownHostAndSilentServerFailWithinTheTimeOut)
 {
     // A first label over 63 characters is refused by the resolver itself, so the test sends
     // no query to a name server off this machine.
     const std::string unknownHost = "zendrik-no-such-host" + std::string(50, 'x') + ".invalid";
+    // A server that never answers: once a listener's queue is full, the kernel drops further
+    // connection requests unanswered, as a host that has gone quiet does.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string scheme = rfc2217() ? "rfc2217://" : "socket://";
     const struct {
         std::string value;
         DWORD error;
         const char* detail;
     } rows[] = {
-        { (rfc2217() ? "rfc2217://127.0.0.1:" : "socket://127.0.0.1:") + std::to_string(testsupport::freeLoopbackPort()),
-          ERROR_CONNECTION_REFUSED, "cannot connect to 127.0.0.1 port" },
-        { (rfc2217() ? "rfc2217://" : "socket://") + unknownHost + ":4000", WSAHOST_NOT_FOUND,
-          "no such host: zendrik-no-such-host" },
+        { scheme + "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort()), ERROR_CONNECTION_REFUSED,
+          "cannot connect to 127.0.0.1 port" },
+        { scheme + unknownHost + ":4000", WSAHOST_NOT_FOUND, "no such host: zendrik-no-such-host" },
+        { scheme + "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), ERROR_TIMEOUT, ": no answer in time" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
@@ -393,6 +430,8 @@ TEST_P(NetworkPortTest, ClosedPortAndUnknownHostFailWithinTheTimeOut)
         EXPECT_NE(zendrik::base::lastErrorDetail().find(row.detail), std::string::npos) << zendrik::base::lastErrorDetail();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);  // the connect time-out is 3 s
     }
+    ::close(filler);
+    ::close(listener);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ser2net, NetworkPortTest,

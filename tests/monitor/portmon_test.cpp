@@ -1,6 +1,7 @@
 // The port monitor program as users run it: a child process on pseudo-terminals, fed on its
 // standard input, watched through its timeline on standard output (each wait is for a piece
 // of text to appear there), with its log, its session record and the monitor's picture.
+#include "ser2net_server.h"
 #include "test_support.h"
 
 #include "platform/window.h"
@@ -195,6 +196,24 @@ void expectTimesInOrder(const std::vector<Entry>& entries)
         EXPECT_LE(entries[i - 1].seconds, entries[i].seconds) << "line " << i;
 }
 
+// The monitor window's picture shows sent (blue) and received (red) bytes.
+void expectBothColours(const std::string& png)
+{
+    zendrik::window::Picture picture;
+    ASSERT_TRUE(zendrik::window::loadPng(png, picture));
+    int sent = 0;
+    int received = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const COLORREF colour = zendrik::window::colourAt(picture, x, y);
+            sent += colour == RGB(0, 0, 160);
+            received += colour == RGB(176, 0, 0);
+        }
+    }
+    EXPECT_GT(sent, 0);
+    EXPECT_GT(received, 0);
+}
+
 TEST(PortMonitorProgram, SendsInputShowsTrafficAndWritesThePicture)
 {
     testsupport::ConfigHome home;
@@ -209,20 +228,7 @@ TEST(PortMonitorProgram, SendsInputShowsTrafficAndWritesThePicture)
     pty.send("world");
     ASSERT_TRUE(monitor.waitFor("COM2 < world"));
     EXPECT_EQ(monitor.finish(), 0);
-
-    zendrik::window::Picture picture;
-    ASSERT_TRUE(zendrik::window::loadPng(png, picture));
-    int sent = 0;
-    int received = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const COLORREF colour = zendrik::window::colourAt(picture, x, y);
-            sent += colour == RGB(0, 0, 160);
-            received += colour == RGB(176, 0, 0);
-        }
-    }
-    EXPECT_GT(sent, 0);
-    EXPECT_GT(received, 0);
+    expectBothColours(png);
 }
 
 TEST(PortMonitorProgram, LogHasTimesAndDirectionsOfAnInterleavedExchange)
@@ -382,6 +388,37 @@ TEST(PortMonitorProgram, FollowsADeviceThatIsUnpluggedAndComesBack)
     const std::vector<std::string> expected = { "COM2 < before\\n", "COM2 < after\\n", "COM2 > reply\\n" };
     EXPECT_EQ(describe(entries), expected) << readFile(log);
     EXPECT_NE(readFile(log).find("device back"), std::string::npos);
+}
+
+TEST(PortMonitorProgram, WatchesANetworkPortThroughTheServerGoingAwayAndBack)
+{
+    ASSERT_TRUE(testsupport::Ser2netServer::available()) << "ser2net is not installed (scripts/install-deps.sh installs it)";
+    testsupport::ConfigHome home;
+    testsupport::PtyPair pty;
+    testsupport::Ser2netServer server(pty.devicePath(), testsupport::Ser2netServer::Protocol::Rfc2217);
+    ASSERT_TRUE(server.running());
+    mapPort(2, server.url());
+    testsupport::TempDir dir;
+    const std::string png = dir.file("monitor.png");
+    Monitor monitor({ "COM2", "--headless", "--hex", "--png", png });
+    ASSERT_TRUE(monitor.waitFor("COM2 ! monitoring " + server.url() + "\n"));
+    // 0xFF crosses as one byte each way: the Telnet doubling stays on the wire.
+    monitor.type("Q\xff");
+    EXPECT_EQ(pty.receive(2), "Q\xff");
+    ASSERT_TRUE(monitor.waitFor("COM2 > 51 FF"));
+    pty.send("A\xff");
+    ASSERT_TRUE(monitor.waitFor("COM2 < 41 FF"));
+
+    server.stop();
+    ASSERT_TRUE(monitor.waitFor("COM2 ! device removed; waiting for " + server.url() + " to come back\n"));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(monitor.waitFor("COM2 ! device back: " + server.url() + "\n"));
+    pty.send("again");
+    ASSERT_TRUE(monitor.waitFor("|again|"));
+    monitor.type("more");
+    EXPECT_EQ(pty.receive(4), "more");
+    EXPECT_EQ(monitor.finish(), 0);
+    expectBothColours(png);
 }
 
 TEST(PortMonitorProgram, RefusesWhatItCannotDo)

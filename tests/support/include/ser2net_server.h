@@ -13,9 +13,10 @@ namespace testsupport {
 class Ser2netServer {
 public:
     enum class Protocol { Rfc2217, Raw };
+    enum class Loopback { Ipv4, Ipv6 };
 
-    // Picks a free port on 127.0.0.1 and starts serving `device` (9600 8N1) on it.
-    Ser2netServer(const std::string& device, Protocol protocol);
+    // Picks a free port on 127.0.0.1 (or ::1) and starts serving `device` (9600 8N1) on it.
+    Ser2netServer(const std::string& device, Protocol protocol, Loopback loopback = Loopback::Ipv4);
     ~Ser2netServer();
     Ser2netServer(const Ser2netServer&) = delete;
     Ser2netServer& operator=(const Ser2netServer&) = delete;
@@ -24,7 +25,7 @@ public:
     static bool available();
 
     std::uint16_t port() const { return m_port; }
-    // "rfc2217://127.0.0.1:PORT" or "socket://127.0.0.1:PORT".
+    // "rfc2217://127.0.0.1:PORT" or "socket://127.0.0.1:PORT"; "[::1]:PORT" on IPv6.
     std::string url() const;
     // Stops the server (its connections close with it) and waits for its end.
     void stop();
@@ -36,6 +37,7 @@ private:
     TempDir m_dir;
     std::string m_device;
     Protocol m_protocol;
+    Loopback m_loopback;
     std::uint16_t m_port = 0;
     std::unique_ptr<ChildProcess> m_process;
 };
@@ -43,7 +45,8 @@ private:
 // A loopback TCP port that nothing listens on at the moment of the call.
 std::uint16_t freeLoopbackPort();
 
-// Whether a socket listens on 127.0.0.1:port (read from /proc/net/tcp, without connecting).
-bool listensOnLoopback(std::uint16_t port);
+// Whether a socket listens on 127.0.0.1:port or [::1]:port (read from /proc/net/tcp or tcp6,
+// without connecting).
+bool listensOnLoopback(std::uint16_t port, Ser2netServer::Loopback loopback = Ser2netServer::Loopback::Ipv4);
 
 }  // namespace testsupport

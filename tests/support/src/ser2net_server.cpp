@@ -35,12 +35,13 @@ std::uint16_t freeLoopbackPort()
     return port;
 }
 
-bool listensOnLoopback(std::uint16_t port)
+bool listensOnLoopback(std::uint16_t port, Ser2netServer::Loopback loopback)
 {
-    std::ifstream table("/proc/net/tcp");
+    const bool ipv6 = loopback == Ser2netServer::Loopback::Ipv6;
+    std::ifstream table(ipv6 ? "/proc/net/tcp6" : "/proc/net/tcp");
     std::string line;
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    char wanted[48];
+    std::snprintf(wanted, sizeof wanted, "%s:%04X", ipv6 ? "00000000000000000000000001000000" : "0100007F", port);
     std::getline(table, line);  // header
     while (std::getline(table, line)) {
         std::istringstream fields(line);
@@ -57,13 +58,14 @@ bool Ser2netServer::available()
     return access(kProgram, X_OK) == 0;
 }
 
-Ser2netServer::Ser2netServer(const std::string& device, Protocol protocol)
+Ser2netServer::Ser2netServer(const std::string& device, Protocol protocol, Loopback loopback)
     : m_device(device)
     , m_protocol(protocol)
+    , m_loopback(loopback)
     , m_port(freeLoopbackPort())
 {
-    const std::string accepter = (protocol == Protocol::Rfc2217 ? "telnet(rfc2217),tcp,127.0.0.1," : "tcp,127.0.0.1,")
-        + std::to_string(m_port);
+    const std::string accepter = std::string(protocol == Protocol::Rfc2217 ? "telnet(rfc2217),tcp," : "tcp,")
+        + (loopback == Loopback::Ipv6 ? "::1," : "127.0.0.1,") + std::to_string(m_port);
     m_dir.write("ser2net.yaml", "connection: &port\n  accepter: " + accepter + "\n  connector: serialdev," + device
                     + ",9600n81,local\n");
     start();
@@ -76,8 +78,8 @@ Ser2netServer::~Ser2netServer()
 
 std::string Ser2netServer::url() const
 {
-    return std::string(m_protocol == Protocol::Rfc2217 ? "rfc2217" : "socket") + "://127.0.0.1:"
-        + std::to_string(m_port);
+    return std::string(m_protocol == Protocol::Rfc2217 ? "rfc2217" : "socket")
+        + (m_loopback == Loopback::Ipv6 ? "://[::1]:" : "://127.0.0.1:") + std::to_string(m_port);
 }
 
 bool Ser2netServer::start()
@@ -87,7 +89,7 @@ bool Ser2netServer::start()
         kProgram, std::vector<std::string> { "-n", "-u", "-c", m_dir.file("ser2net.yaml"), "-P", m_dir.file("pid") });
     // Ready when its socket listens; a bounded look, since a broken configuration never listens.
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (listensOnLoopback(m_port))
+        if (listensOnLoopback(m_port, m_loopback))
             return true;
         if (m_process->wait(std::chrono::milliseconds(10)))
             break;  // it ended
