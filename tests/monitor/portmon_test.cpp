@@ -264,6 +264,47 @@ TEST(PortMonitorProgram, LogHasTimesAndDirectionsOfAnInterleavedExchange)
     EXPECT_EQ(text.substr(text.find('\n') + 1), monitor.output()) << "the log has what the terminal showed";
 }
 
+// Lines typed at a terminal end with LF; the device (or the script a record is replayed to)
+// may want another end, and the record must hold what went out.
+TEST(PortMonitorProgram, TypedLinesGoOutWithTheChosenLineEnd)
+{
+    const struct {
+        const char* option;
+        std::string sent;
+        const char* recorded;
+    } rows[] = {
+        { nullptr, "a\r\nb\n", R"(a\r\nb\n)" },
+        { "lf", "a\r\nb\n", R"(a\r\nb\n)" },
+        { "cr", "a\r\rb\r", R"(a\r\rb\r)" },
+        { "crlf", "a\r\r\nb\r\n", R"(a\r\r\nb\r\n)" },
+        { "lfcr", "a\r\n\rb\n\r", R"(a\r\n\rb\n\r)" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option ? row.option : "unchanged");
+        testsupport::ConfigHome home;
+        testsupport::PtyPair pty;
+        testsupport::TempDir dir;
+        mapPort(1, pty.devicePath());
+        const std::string record = dir.file("session.rec");
+        std::vector<std::string> arguments = { "COM1", "--headless", "--record", record };
+        if (row.option)
+            arguments.insert(arguments.end(), { "--line-end", row.option });
+        Monitor monitor(arguments);
+        ASSERT_TRUE(monitor.waitFor("COM1 ! monitoring"));
+        monitor.type("a\r\nb\n");
+        EXPECT_EQ(pty.receive(row.sent.size()), row.sent);
+        EXPECT_EQ(monitor.finish(), 0);
+        std::string sent;
+        for (const std::string& line : linesOf(readFile(record))) {
+            // Each read of the input is a line of its own: "0.012 > "a\r\nb\n"".
+            const auto start = line.find(" > \"");
+            if (start != std::string::npos && line.back() == '"')
+                sent += line.substr(start + 4, line.size() - start - 5);
+        }
+        EXPECT_EQ(sent, row.recorded);
+    }
+}
+
 TEST(PortMonitorProgram, LogAndRecordAreCompleteWhenKilled)
 {
     testsupport::ConfigHome home;
@@ -440,6 +481,8 @@ TEST(PortMonitorProgram, RefusesWhatItCannotDo)
         { { "--linger" }, 2 },
         { { "--colour" }, 2 },
         { { "--time", "sideways" }, 2 },
+        { { "--line-end" }, 2 },
+        { { "--line-end", "LF CR" }, 2 },
         { { "--record", "x.rec", "COM1", "COM2" }, 2 },
         { { "--log", "/nonexistent/folder/x.log", "COM1" }, 1 },
     };

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Start-up in the library's order: registered messages, then the application object.
@@ -162,9 +163,24 @@ private:
         }
     }
 
-    void send(PortWatch& port, SessionOutput& output, const char* bytes, std::size_t count)
+    // A terminal ends a typed line with LF, whatever the device expects.
+    static std::string withLineEnds(std::string_view input, const std::string& lineEnd)
     {
-        const std::string_view text(bytes, count);
+        if (lineEnd.empty())
+            return std::string(input);
+        std::string text;
+        for (const char c : input) {
+            if (c == '\n')
+                text += lineEnd;
+            else
+                text += c;
+        }
+        return text;
+    }
+
+    void send(PortWatch& port, SessionOutput& output, std::string_view input, const std::string& lineEnd)
+    {
+        const std::string text = withLineEnds(input, lineEnd);
         if (port.write(text))
             output.traffic(port.name(), Direction::Sent, text);
         else
@@ -195,7 +211,8 @@ private:
             char buffer[256];
             const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
             if (got > 0) {
-                send(*ports.front(), output, buffer, static_cast<std::size_t>(got));
+                const std::string_view input(buffer, static_cast<std::size_t>(got));
+                send(*ports.front(), output, input, options.lineEnd);
             } else if (got == 0 || errno != EINTR) {
                 inputOpen = false;
                 inputEnded = std::chrono::steady_clock::now();

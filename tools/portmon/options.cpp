@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <utility>
 
 namespace zendrik::portmon {
 
@@ -18,6 +20,7 @@ const char* const kUsage =
     "  --time wall|relative  times of day (default) or seconds since the start\n"
     "  --log FILE        append the timeline to FILE as it goes\n"
     "  --record FILE     write the session to FILE for zendrik-vdevice --replay (one port)\n"
+    "  --line-end END    send each LF of the input as END: lf, cr, crlf or lfcr\n"
     "  --hex             bytes as hexadecimal digits, with an ASCII column on the timeline\n"
     "  --crlf            CR and LF shown as \"CR\" and \"LF\" in the window\n"
     "  --headless        the in-memory desktop instead of a real one (for --png)\n"
@@ -57,7 +60,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         const bool takesValue = argument == "--port" || argument == "--png" || argument == "--linger"
-            || argument == "--time" || argument == "--log" || argument == "--record";
+            || argument == "--time" || argument == "--log" || argument == "--record" || argument == "--line-end";
         if (takesValue && !hasValue) {
             error = argument + " needs a value";
             return std::nullopt;
@@ -95,6 +98,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             options.logFile = arguments[++i];
         } else if (argument == "--record") {
             options.recordFile = arguments[++i];
+        } else if (argument == "--line-end") {
+            const std::string& value = arguments[++i];
+            static const std::pair<const char*, const char*> kEnds[] = {
+                { "lf", "\n" }, { "cr", "\r" }, { "crlf", "\r\n" }, { "lfcr", "\n\r" }
+            };
+            const auto end = std::find_if(std::begin(kEnds), std::end(kEnds),
+                                          [&](const auto& known) { return value == known.first; });
+            if (end == std::end(kEnds)) {
+                error = "--line-end is lf, cr, crlf or lfcr";
+                return std::nullopt;
+            }
+            options.lineEnd = end->second;
         } else if (comm::comPortNumber(argument) != 0) {
             if (!addPort(comm::comPortNumber(argument), argument))
                 return std::nullopt;

@@ -18,6 +18,8 @@ struct Options {
     TimeStyle timeStyle = TimeStyle::Wall;
     std::string logFile;
     std::string recordFile;
+    // What each LF of standard input is sent as; empty: the input goes out unchanged.
+    std::string lineEnd;
     bool help = false;
     zendrik::ui::MonitorOptions monitor;
 };
