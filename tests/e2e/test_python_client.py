@@ -4,6 +4,7 @@ and help(), and the ports and profile helpers. Failure cases run in child proces
 (python_client_child.py), since the trace is set up when the libraries load and the
 permission case drops privileges; the rest runs here without a desktop."""
 
+import inspect
 import json
 import os
 import pty
@@ -328,7 +329,21 @@ class DiscoveryTest(unittest.TestCase):
             member = pydoc.render_doc(obj.SendStrCrLf, renderer=pydoc.plaintext)
             self.assertIn("SendStrCrLf(text: str, /) -> None", member)
             self.assertIn("Sends the text, then LF and CR", member)
+            for name, signature in [("SendChar", "(value: int, /) -> None"), ("OpenPort", "() -> bool"),
+                                    ("GetVersion", "() -> float")]:
+                self.assertEqual(str(inspect.signature(getattr(obj, name))), signature, name)
             self.assertTrue(obj.GetVersion() > 1, "a documented member still works")
+
+    def test_import_loads_neither_help_machinery_nor_helpers(self):
+        # Together they cost more start-up than the rest of the package; help() and the
+        # helpers load them when used.
+        script = ("import sys, automation\n"
+                  "print(' '.join(m for m in ('typing', 'inspect', 'automation.ports', 'automation.profile')"
+                  " if m in sys.modules))\n"
+                  "print(automation.ports.entry('COM4'), automation.profile.PortSettings().port)")
+        done = subprocess.run([e2e.PYTHON, "-c", script], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.splitlines(), ["", "None COM2"])
 
 
 class PortsAndProfileTest(unittest.TestCase):

@@ -16,10 +16,20 @@ works in place in the build tree (build/lib/python) and in an installation
 traces what the libraries do.
 """
 
-from . import ports, profile
+from . import _errors
 from ._dispatch import Dispatch, clsid_from_progid as CLSIDFromProgID
-from ._errors import (AutomationError, AutomationOSError, AutomationOverflowError, AutomationTypeError, LastError,
-                      last_error)
+from ._errors import AutomationError, AutomationOSError, AutomationOverflowError, AutomationTypeError, last_error
 
 __all__ = ["AutomationError", "AutomationOSError", "AutomationOverflowError", "AutomationTypeError",
            "CLSIDFromProgID", "Dispatch", "LastError", "last_error", "ports", "profile"]
+
+
+def __getattr__(name):
+    # The helpers and LastError's type are made when first used: a script that only opens a
+    # port does not pay for them.
+    if name in ("ports", "profile"):
+        import importlib
+        return importlib.import_module("." + name, __name__)
+    if name == "LastError":
+        return _errors.LastError
+    raise AttributeError("module %r has no attribute %r" % (__name__, name))

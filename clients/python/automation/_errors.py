@@ -2,7 +2,6 @@
 platform's account of why a member returned False."""
 
 import os
-from typing import NamedTuple
 
 from . import _platform
 from ._members_info import member_row
@@ -43,12 +42,24 @@ _CLASS_ERRORS = (REGDB_E_READREGDB, REGDB_E_CLASSNOTREG, CO_E_CLASSSTRING, 0x800
                  0x800700C1)
 
 
-class LastError(NamedTuple):
-    """The calling thread's last failure: the code (Windows numbering, or the HRESULT of a
-    failed creation), its text, and the platform's detail ("" when it recorded none)."""
-    code: int
-    text: str
-    detail: str
+def _last_error_type():
+    # Made at first use: collections costs a script's start-up a millisecond.
+    global _LastError
+    if _LastError is None:
+        from collections import namedtuple
+        _LastError = namedtuple("LastError", "code text detail", module=__name__)
+        _LastError.__doc__ = """The calling thread's last failure: the code (Windows numbering, or the
+HRESULT of a failed creation), its text, and the platform's detail ("" when it recorded none)."""
+    return _LastError
+
+
+_LastError = None
+
+
+def __getattr__(name):
+    if name == "LastError":
+        return _last_error_type()
+    raise AttributeError("module %r has no attribute %r" % (__name__, name))
 
 
 def last_error():
@@ -57,7 +68,7 @@ def last_error():
     no such device (COM1 is mapped to it in ports.ini)')."""
     code = _platform.GetLastError()
     detail = _platform.text(_platform.last_error_detail)
-    return LastError(code, _platform.message_text(code) or _NAMES.get(code, ""), detail)
+    return _last_error_type()(code, _platform.message_text(code) or _NAMES.get(code, ""), detail)
 
 
 def _class_error_detail(hresult):

@@ -1,10 +1,6 @@
 """What dir() and help() say about an object's members, and what error messages say about a
 member's parameters: read from _members, which the build derives from the README's tables."""
 
-import functools
-import inspect
-from typing import Any, NamedTuple
-
 try:
     from ._members import CLASSES
 except ImportError:  # a package copied without its build step: no tables, nothing described
@@ -12,16 +8,20 @@ except ImportError:  # a package copied without its build step: no tables, nothi
 
 # The README's words for a parameter, as a Python name.
 _PARAMETER_NAMES = {"text": "text", "16-bit integer": "value"}
-_PYTHON_TYPES = {"—": None, "Boolean": bool, "16-bit integer": int, "32-bit float": float, "any": Any,
-                 "text": str}
+# typing, inspect and collections are not imported for these: together they cost a script's
+# start-up more than the rest of the package.
+_PYTHON_TYPES = {"—": None, "Boolean": bool, "16-bit integer": int, "32-bit float": float, "text": str}
 
 
-class MemberRow(NamedTuple):
-    name: str
-    is_property: bool
-    parameters: list  # [(Python name, README kind)]
-    result: str       # README kind: "Boolean", "—", ...
-    description: str
+class MemberRow:
+    __slots__ = ("name", "is_property", "parameters", "result", "description")
+
+    def __init__(self, name, is_property, parameters, result, description):
+        self.name = name
+        self.is_property = is_property
+        self.parameters = parameters  # [(Python name, README kind)]
+        self.result = result          # README kind: "Boolean", "—", ...
+        self.description = description
 
 
 def _row(name, arguments, result, description):
@@ -68,12 +68,40 @@ def class_rows(name):
     return [_row(*entry) for rows in chain for entry in rows]
 
 
-def signature_of(row):
-    """help()'s signature: the parameters by name, the result as its Python type."""
-    parameters = [inspect.Parameter("self", inspect.Parameter.POSITIONAL_ONLY)]
-    parameters += [inspect.Parameter(name, inspect.Parameter.POSITIONAL_ONLY, annotation=_PYTHON_TYPES[kind])
-                   for name, kind in row.parameters]
-    return inspect.Signature(parameters, return_annotation=_PYTHON_TYPES.get(row.result, Any))
+def _python_type(kind):
+    if kind in _PYTHON_TYPES:
+        return _PYTHON_TYPES[kind]
+    from typing import Any  # only for a kind without a type of its own
+    return Any
+
+
+# Functions with the parameters' names, whose signature help() shows for a member through
+# __wrapped__: the member itself takes *args.
+def _without_parameters(self, /):
+    pass
+
+
+def _text(self, text, /):
+    pass
+
+
+def _value(self, value, /):
+    pass
+
+
+_STUBS = {(): _without_parameters, ("text",): _text, ("value",): _value}
+
+
+def signature_stub(row):
+    """A function whose signature is help()'s for the member: the parameters by name, the
+    result as its Python type; None for parameters that no stub has."""
+    stub = _STUBS.get(tuple(name for name, _ in row.parameters))
+    if stub is None:
+        return None
+    annotated = type(stub)(stub.__code__, stub.__globals__, row.name)
+    annotated.__annotations__ = {name: _python_type(kind) for name, kind in row.parameters}
+    annotated.__annotations__["return"] = _python_type(row.result)
+    return annotated
 
 
 def describe(row):
@@ -88,9 +116,17 @@ def describe(row):
     return "%s\n    %s" % (head, row.description)
 
 
-@functools.lru_cache(maxsize=None)
+_CLASS_DOCS = {}
+
+
 def class_doc(name):
     """The docstring of an object's own class: what help(obj) shows."""
+    if name not in _CLASS_DOCS:
+        _CLASS_DOCS[name] = _class_doc(name)
+    return _CLASS_DOCS[name]
+
+
+def _class_doc(name):
     rows = class_rows(name)
     if not rows:
         return ("An automation object (%s). Its members are found by name when used; "
@@ -108,5 +144,7 @@ def document_member(function, name):
     row = member_row(name)
     if row and not row.is_property:
         function.__doc__ = describe(row)
-        function.__signature__ = signature_of(row)
+        stub = signature_stub(row)
+        if stub is not None:
+            function.__wrapped__ = stub
     return function
