@@ -124,7 +124,11 @@ class ParameterDialog(unittest.TestCase):
         def user():
             dialog = Shown(caption, lambda: time.sleep(0.01),
                            lambda: layout(support.inspect(lambda: time.sleep(0.01), "list")[1], caption))
-            act(dialog)
+            try:
+                act(dialog)
+            except Exception:
+                xs.SERVER.tool("close", dialog.xid)  # a failed step must not leave the modal loop running
+                raise
         helper = support.Helper(user)
         helper.start()
         os.environ["LC_ALL"] = language

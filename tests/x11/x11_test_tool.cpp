@@ -3,7 +3,7 @@
 // manager's close box sends it, and a window's picture straight from the server as PNG.
 //
 //   x11-test-tool wait-wm
-//   x11-test-tool find TITLE                 prints the X window ids, one a line
+//   x11-test-tool find TITLE                 prints the ids of such windows on the screen
 //   x11-test-tool geometry WINDOW            prints "x y width height" (root coordinates)
 //   x11-test-tool close WINDOW               WM_DELETE_WINDOW, or _NET_CLOSE_WINDOW with a WM
 //   x11-test-tool shot WINDOW FILE.png
@@ -56,8 +56,15 @@ bool windowManagerRunning()
 
 void findTitled(xcb_window_t window, const std::string& title, xcb_atom_t netName, xcb_atom_t utf8, std::vector<xcb_window_t>& found)
 {
-    if (property(window, netName, utf8) == title || property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title)
-        found.push_back(window);
+    if (property(window, netName, utf8) == title || property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title) {
+        // Only a window that is on the screen takes input: one still being mapped (or placed by
+        // a window manager) would lose a click.
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(g_connection, xcb_get_window_attributes(g_connection, window), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            found.push_back(window);
+        std::free(attributes);
+    }
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(g_connection, xcb_query_tree(g_connection, window), nullptr);
     if (!tree)
         return;
