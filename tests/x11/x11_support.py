@@ -4,7 +4,9 @@ goes through xdotool (XTEST); finding, placing, closing and photographing window
 test tool. Imported before server_support, so the library finds DISPLAY."""
 
 import atexit
+import ctypes
 import os
+import signal
 import select
 import subprocess
 import time
@@ -15,12 +17,17 @@ ARTIFACTS = os.environ["ZENDRIK_ARTIFACTS"]
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 
+def _end_with_parent():
+    # A test killed at its time-out runs no atexit: the server and its window manager go with it.
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 class XServer:
     def __init__(self, wm="none"):
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
         os.close(write)
         number = b""
         deadline = time.monotonic() + 30
@@ -38,8 +45,8 @@ class XServer:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.wm = None
         if wm == "openbox":
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
             # Windows mapped while openbox starts may stay unmapped: start clients once it is up.
             self.tool("wait-wm")
 

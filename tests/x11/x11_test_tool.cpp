@@ -241,6 +241,9 @@ int main(int argc, char** argv)
     } else if (verb == "shot" && argc == 4) {
         status = shot(windowArgument(argv[2]), argv[3]);
     }
+    // A round trip before leaving: the server has then carried out every request sent above,
+    // which a bare disconnect does not promise under load.
+    std::free(xcb_get_input_focus_reply(g_connection, xcb_get_input_focus(g_connection), nullptr));
     xcb_disconnect(g_connection);
     return status;
 }

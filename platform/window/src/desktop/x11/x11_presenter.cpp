@@ -14,6 +14,9 @@
 #include <cstring>
 #include <mutex>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <xcb/xcb.h>
 
@@ -105,8 +108,24 @@ public:
         m_atoms = internAtoms(connection);
         m_keyboard.load(connection);
         m_pusher.setUp(connection, screen->root, depth, swapBytes);
-        m_fd = xcb_get_file_descriptor(connection);
+        // Waits watch one descriptor: the socket, and a kick for events that a round trip or a
+        // blocked write read into the connection's own queue, where the socket no longer shows
+        // them. Without the kick a thread would sleep on a close request already read.
+        m_kick = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        m_fd = epoll_create1(EPOLL_CLOEXEC);
+        epoll_event watch {};
+        watch.events = EPOLLIN;
+        epoll_ctl(m_fd, EPOLL_CTL_ADD, xcb_get_file_descriptor(connection), &watch);
+        epoll_ctl(m_fd, EPOLL_CTL_ADD, m_kick, &watch);
         xcb_flush(connection);
+    }
+
+    ~X11Presenter() override
+    {
+        for (xcb_generic_event_t* event : m_stash)
+            std::free(event);
+        close(m_fd);
+        close(m_kick);
     }
 
     DesktopKind kind() const override { return DesktopKind::X11; }
@@ -125,11 +144,20 @@ public:
         m_lastLookUs.store(now, std::memory_order_relaxed);
         std::lock_guard lock(m_mutex);
         SigpipeGuard guard;
+        std::uint64_t kicks = 0;
+        [[maybe_unused]] ssize_t cleared = read(m_kick, &kicks, sizeof kicks);
+        std::vector<xcb_generic_event_t*> stashed;
+        stashed.swap(m_stash);
+        for (xcb_generic_event_t* event : stashed) {
+            handle(event, out);
+            std::free(event);
+        }
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             handle(event, out);
             std::free(event);
         }
         xcb_flush(m_connection);
+        stashQueued();
         checkConnection();
     }
 
@@ -146,8 +174,8 @@ public:
                 pushChanges(x);
         }
         xcb_flush(m_connection);
+        stashQueued();
         checkConnection();
-        m_signalled.store(true);
     }
 
     void windowChanged(HWND hwnd) override
@@ -167,6 +195,7 @@ public:
                 it->second.focused = false;
             }
             xcb_flush(m_connection);
+            stashQueued();
             checkConnection();
             return;
         }
@@ -189,10 +218,8 @@ public:
         }
         x.focused = s.active;
         xcb_flush(m_connection);
+        stashQueued();
         checkConnection();
-        // A round trip above may have read events into the connection's queue, where a wait on
-        // the socket does not see them: the next look reads.
-        m_signalled.store(true);
     }
 
 private:
@@ -454,6 +481,20 @@ private:
         }
     }
 
+    // Takes events that an earlier call read into the connection's queue and wakes the waits
+    // for them. Caller holds m_mutex.
+    void stashQueued()
+    {
+        const std::size_t before = m_stash.size();
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection))
+            m_stash.push_back(event);
+        if (m_stash.size() == before)
+            return;
+        m_signalled.store(true);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(m_kick, &one, sizeof one);
+    }
+
     bool windowManagerRunning()
     {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -477,7 +518,8 @@ private:
     X11Atoms m_atoms;
     X11Keyboard m_keyboard;
     ImagePusher m_pusher;
-    int m_fd = -1;
+    int m_fd = -1;    // epoll over the socket and m_kick
+    int m_kick = -1;  // eventfd: m_stash holds events
     std::atomic<bool> m_lost { false };
     std::atomic<bool> m_signalled { true };
     std::atomic<std::uint64_t> m_lastLookUs { 0 };
@@ -486,6 +528,7 @@ private:
     std::mutex m_mutex;  // before the state lock, before a surface's lock
     std::unordered_map<HWND, XWindow> m_windows;
     std::unordered_map<xcb_window_t, HWND> m_byId;
+    std::vector<xcb_generic_event_t*> m_stash;
     POINT m_pointer {};
 };
 
