@@ -42,6 +42,8 @@ done
 echo "device         $device (zendrik-vdevice, an instrument), mapped to $port"
 if [ "${ZENDRIK_DESKTOP:-}" = headless ]; then
   echo "message box    on the headless desktop (in memory)"
+elif [ "${ZENDRIK_DESKTOP:-}" != none ] && [ -n "${DISPLAY:-}" ]; then
+  echo "message box    on the X display $DISPLAY (skipped if it does not answer)"
 else
   echo "message box    skipped: no desktop (ZENDRIK_DESKTOP=headless draws it in memory)"
 fi

@@ -22,7 +22,8 @@ INSPECT = os.environ["ZENDRIK_INSPECT_TOOL"]
 # Before the platform libraries load: they read these once per process.
 _home = tempfile.TemporaryDirectory(prefix="zendrik-server-")
 os.environ["XDG_CONFIG_HOME"] = _home.name
-os.environ["ZENDRIK_DESKTOP"] = "headless"
+# The X11 tests ask for the display (ZENDRIK_SERVER_TEST_DESKTOP=x11); all others draw in memory.
+os.environ["ZENDRIK_DESKTOP"] = os.environ.get("ZENDRIK_SERVER_TEST_DESKTOP", "headless")
 SOCKET = os.path.join(_home.name, "inspect.sock")
 os.environ["ZENDRIK_INSPECT"] = SOCKET
 os.environ["LANG"] = os.environ["LC_ALL"] = "C"  # the parameter dialog in English

@@ -30,7 +30,7 @@ Presenter* presenter()
 DesktopKind desktopKind()
 {
     Presenter* p = presenter();
-    return p ? p->kind() : DesktopKind::None;
+    return p && p->available() ? p->kind() : DesktopKind::None;
 }
 
 }  // namespace zendrik::window

@@ -47,6 +47,31 @@ template <typename Span> void forSpan(const Surface& s, const Region& clip, int 
     }
 }
 
+// The bounding box of a clip region.
+RECT boundsOf(const Region& clip)
+{
+    if (clip.empty())
+        return RECT {};
+    RECT b = clip.front();
+    for (const RECT& r : clip)
+        b = RECT { std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom) };
+    return b;
+}
+
+// Records what a primitive may have drawn, so presenters push only that.
+void touchWithin(Surface& s, const Region& clip, const RECT& area)
+{
+    RECT r = clipTo(boundsOf(clip), area);
+    if (!empty(r))
+        s.touch(r);
+}
+
+void plot(Surface& s, const Region& clip, int x, int y, std::uint32_t pixel)
+{
+    if (x >= 0 && y >= 0 && x < s.width() && y < s.height() && inside(clip, x, y))
+        s.row(y)[x] = pixel;
+}
+
 }  // namespace
 
 Region intersect(const Region& region, const RECT& rect)
@@ -83,6 +108,7 @@ Region subtract(const Region& region, const RECT& cut)
 
 void fillRect(Surface& s, const Region& clip, const RECT& rect, std::uint32_t pixel)
 {
+    touchWithin(s, clip, rect);
     for (const RECT& r : clip) {
         RECT c = clipTo(clipTo(r, rect), surfaceRect(s));
         for (int y = c.top; y < c.bottom; ++y)
@@ -92,6 +118,7 @@ void fillRect(Surface& s, const Region& clip, const RECT& rect, std::uint32_t pi
 
 void invertRect(Surface& s, const Region& clip, const RECT& rect)
 {
+    touchWithin(s, clip, rect);
     for (const RECT& r : clip) {
         RECT c = clipTo(clipTo(r, rect), surfaceRect(s));
         for (int y = c.top; y < c.bottom; ++y) {
@@ -103,12 +130,13 @@ void invertRect(Surface& s, const Region& clip, const RECT& rect)
 
 void setPixel(Surface& s, const Region& clip, int x, int y, std::uint32_t pixel)
 {
-    if (x >= 0 && y >= 0 && x < s.width() && y < s.height() && inside(clip, x, y))
-        s.row(y)[x] = pixel;
+    touchWithin(s, clip, RECT { x, y, x + 1, y + 1 });
+    plot(s, clip, x, y, pixel);
 }
 
 void drawLine(Surface& s, const Region& clip, int x0, int y0, int x1, int y1, std::uint32_t pixel, int width, bool dotted)
 {
+    touchWithin(s, clip, RECT { std::min(x0, x1) - width, std::min(y0, y1) - width, std::max(x0, x1) + width + 1, std::max(y0, y1) + width + 1 });
     int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
@@ -117,7 +145,7 @@ void drawLine(Surface& s, const Region& clip, int x0, int y0, int x1, int y1, st
     for (int step = 0; x0 != x1 || y0 != y1; ++step) {
         if (!dotted || step % 2 == 0) {
             for (int k = -half; k < width - half; ++k)
-                setPixel(s, clip, steep ? x0 + k : x0, steep ? y0 : y0 + k, pixel);
+                plot(s, clip, steep ? x0 + k : x0, steep ? y0 : y0 + k, pixel);
         }
         int e2 = 2 * err;
         if (e2 >= dy) {
@@ -153,6 +181,7 @@ bool ellipseRow(const RECT& box, int y, int& x0, int& x1)
 
 void fillEllipse(Surface& s, const Region& clip, const RECT& box, std::uint32_t pixel)
 {
+    touchWithin(s, clip, box);
     for (int y = box.top; y < box.bottom; ++y) {
         int x0, x1;
         if (ellipseRow(box, y, x0, x1))
@@ -162,6 +191,7 @@ void fillEllipse(Surface& s, const Region& clip, const RECT& box, std::uint32_t 
 
 void outlineEllipse(Surface& s, const Region& clip, const RECT& box, std::uint32_t pixel)
 {
+    touchWithin(s, clip, box);
     // Each row's ends, joined to the neighbouring rows' ends so the outline has no gaps.
     int previous0 = 0, previous1 = 0;
     bool havePrevious = false;
@@ -191,17 +221,25 @@ void outlineEllipse(Surface& s, const Region& clip, const RECT& box, std::uint32
 void drawText(Surface& s, const Region& clip, FontFace& face, int x, int y, std::string_view text, std::uint32_t pixel)
 {
     int baseline = y + face.metrics().ascent;
+    int left = x, right = x, top = y, bottom = y;
     for (char c : text) {
         const Glyph& g = face.glyph(static_cast<unsigned char>(c));
         for (int row = 0; row < g.rows; ++row) {
             int py = baseline - g.top + row;
             for (int col = 0; col < g.width; ++col) {
                 if (g.coverage[static_cast<std::size_t>(row) * g.width + col])
-                    setPixel(s, clip, x + g.left + col, py, pixel);
+                    plot(s, clip, x + g.left + col, py, pixel);
             }
+        }
+        if (g.rows > 0 && g.width > 0) {
+            left = std::min(left, x + g.left);
+            right = std::max(right, x + g.left + g.width);
+            top = std::min(top, baseline - g.top);
+            bottom = std::max(bottom, baseline - g.top + g.rows);
         }
         x += g.advance;
     }
+    touchWithin(s, clip, RECT { left, top, right, bottom });
 }
 
 void blit(Surface& d, const Region& clip, const RECT& to, const Surface& source, const RECT& from)
@@ -210,6 +248,7 @@ void blit(Surface& d, const Region& clip, const RECT& to, const Surface& source,
     int sw = from.right - from.left, sh = from.bottom - from.top;
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
         return;
+    touchWithin(d, clip, to);
     for (int y = 0; y < h; ++y) {
         int sy = from.top + y * sh / h;
         if (sy < 0 || sy >= source.height())
@@ -229,6 +268,7 @@ void blitMasked(Surface& d, const Region& clip, int x, int y, int width, int hei
 {
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
+    touchWithin(d, clip, RECT { x, y, x + width, y + height });
     for (int row = 0; row < height; ++row) {
         int sy = row * sourceHeight / height;
         forSpan(d, clip, y + row, x, x + width, [&](int py, int a, int b) {

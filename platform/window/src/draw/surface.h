@@ -4,6 +4,7 @@
 
 #include "platform/window.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -23,11 +24,20 @@ public:
     std::mutex& mutex() const { return m_mutex; }
     Picture picture() const;  // takes the mutex
 
+    // Rectangles drawn since a presenter last took them, so a display gets only what changed.
+    // Caller holds mutex().
+    void touch(const RECT& rect);
+    std::vector<RECT> takeChanges();
+    // Grows whenever any surface is drawn on; a presenter skips its scan while it stands still.
+    static std::uint64_t changeCount() { return s_changes.load(std::memory_order_relaxed); }
+
 private:
     int m_width;
     int m_height;
     std::vector<std::uint32_t> m_pixels;
+    std::vector<RECT> m_changed;
     mutable std::mutex m_mutex;
+    static inline std::atomic<std::uint64_t> s_changes { 0 };
 };
 
 inline std::uint32_t pixelOf(COLORREF c)

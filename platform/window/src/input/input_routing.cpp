@@ -25,11 +25,16 @@ RECT screenRectOf(const Window& w)
 }
 
 // The chain of windows under a screen point, top-level first; disabled children are
-// transparent, so their parent gets the point. Lock held.
-std::vector<Window*> chainAt(POINT p)
+// transparent, so their parent gets the point. A display that knows which top-level window
+// the point is in names it in `top` (its stacking is the window manager's). Lock held.
+std::vector<Window*> chainAt(POINT p, HWND topLevel = nullptr)
 {
     std::vector<Window*> chain;
+    if (Window* named = topLevel ? findWindow(topLevel) : nullptr; named && named->isVisibleSelf() && !named->isChild())
+        chain.push_back(named);
     for (Window* top : state().topLevels) {
+        if (!chain.empty())
+            break;
         if (top->messageOnly || !top->isVisibleSelf() || !contains(screenRectOf(*top), p))
             continue;
         chain.push_back(top);
@@ -105,6 +110,17 @@ void applyKey(BYTE* keys, int vk, bool down)
 ThreadQueue* routeLocked(RawInput& in)
 {
     State& s = state();
+    if (in.kind == RawInput::Kind::Close || in.kind == RawInput::Kind::Activate || in.kind == RawInput::Kind::Resize) {
+        Window* w = findWindow(in.topLevel);
+        return w ? w->queue : nullptr;
+    }
+    if (in.kind == RawInput::Kind::Wheel) {
+        // The wheel turns what has the keyboard, as on the platform.
+        s.cursor = in.pt;
+        in.buttons = mouseKeys(s.asyncKeyState);
+        Window* fg = findWindow(s.foreground);
+        return fg ? fg->queue : nullptr;
+    }
     if (in.kind == RawInput::Kind::Key) {
         in.virtualKey = genericKey(in.virtualKey);
         in.wasDown = (s.asyncKeyState[in.virtualKey & 0xFF] & 0x80) != 0;
@@ -121,7 +137,7 @@ ThreadQueue* routeLocked(RawInput& in)
     in.buttons = mouseKeys(s.asyncKeyState);
     if (Window* capture = findWindow(s.capture))
         return capture->queue;
-    std::vector<Window*> chain = chainAt(in.pt);
+    std::vector<Window*> chain = chainAt(in.pt, in.topLevel);
     return chain.empty() ? nullptr : chain.back()->queue;
 }
 
@@ -181,7 +197,7 @@ bool resolveMouse(const RawInput& in, MSG& msg)
         if (Window* capture = findWindow(state().capture); capture && capture->threadId == me) {
             target = capture->handle;
         } else {
-            std::vector<Window*> windows = chainAt(in.pt);
+            std::vector<Window*> windows = chainAt(in.pt, in.topLevel);
             if (!windows.empty() && (windows.front()->style & WS_DISABLED))
                 return false;  // a disabled (modal owner) window takes no clicks
             for (Window* w : windows)
@@ -226,6 +242,54 @@ bool resolveMouse(const RawInput& in, MSG& msg)
     return true;
 }
 
+bool resolveWheel(const RawInput& in, MSG& msg)
+{
+    ThreadQueue& q = currentQueue();
+    Lock lock = lockState();
+    HWND target = findWindow(q.focus) ? q.focus : (findWindow(q.activeWindow) ? q.activeWindow : nullptr);
+    if (!target)
+        return false;
+    msg.hwnd = target;
+    msg.message = WM_MOUSEWHEEL;
+    msg.wParam = MAKEWPARAM(static_cast<WORD>(in.buttons), static_cast<WORD>(static_cast<SHORT>(in.wheelDelta)));
+    msg.lParam = MAKELPARAM(static_cast<WORD>(in.pt.x), static_cast<WORD>(in.pt.y));
+    return true;
+}
+
+// What a window manager asks of a top-level window, on its owner thread: the close box is the
+// window's close command, as the caption's close box is; focus given to it activates it; a
+// new size from its frame sizes it.
+bool resolveWindowRequest(const RawInput& in, MSG& msg)
+{
+    DWORD style = 0;
+    {
+        Lock lock = lockState();
+        Window* w = findWindow(in.topLevel);
+        if (!w || w->threadId != currentThreadId() || !w->isVisibleSelf())
+            return false;
+        style = w->style;
+    }
+    switch (in.kind) {
+    case RawInput::Kind::Close:
+        if (style & WS_DISABLED)
+            return false;  // the owner of a modal dialog closes with its dialog
+        msg.hwnd = in.topLevel;
+        msg.message = WM_SYSCOMMAND;
+        msg.wParam = SC_CLOSE;
+        msg.lParam = MAKELPARAM(static_cast<WORD>(in.pt.x), static_cast<WORD>(in.pt.y));
+        return true;
+    case RawInput::Kind::Activate:
+        if (!(style & WS_DISABLED) && GetActiveWindow() != in.topLevel)
+            activateWindow(in.topLevel, WA_ACTIVE);
+        return false;
+    case RawInput::Kind::Resize:
+        SetWindowPos(in.topLevel, nullptr, 0, 0, in.pt.x, in.pt.y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return false;
+    default:
+        return false;
+    }
+}
+
 bool resolveKey(const RawInput& in, MSG& msg)
 {
     ThreadQueue& q = currentQueue();
@@ -263,6 +327,7 @@ void pumpPresenter()
     Presenter* p = presenter();
     if (!p)
         return;
+    p->present();
     std::vector<RawInput> raw;
     p->takeInput(raw);
     if (raw.empty())
@@ -289,7 +354,23 @@ void resolveInput(ThreadQueue& q, std::size_t index)
     MSG msg {};
     msg.time = raw.time;
     msg.pt = raw.pt;
-    bool aimed = raw.kind == RawInput::Kind::Key ? resolveKey(raw, msg) : resolveMouse(raw, msg);
+    bool aimed;
+    switch (raw.kind) {
+    case RawInput::Kind::Key:
+        aimed = resolveKey(raw, msg);
+        break;
+    case RawInput::Kind::Wheel:
+        aimed = resolveWheel(raw, msg);
+        break;
+    case RawInput::Kind::Close:
+    case RawInput::Kind::Activate:
+    case RawInput::Kind::Resize:
+        aimed = resolveWindowRequest(raw, msg);
+        break;
+    default:
+        aimed = resolveMouse(raw, msg);
+        break;
+    }
     Lock lock = lockState();
     QueuedInput& in = q.input[index];
     in.resolved = true;

@@ -78,6 +78,8 @@ struct Window {
     unsigned paintCount = 0;  // BeginPaint calls, so dispatch can tell an ignored WM_PAINT
 
     std::shared_ptr<Surface> surface;  // top-level windows on a desktop only
+    HICON bigIcon = nullptr;  // WM_SETICON; a display shows it
+    HICON smallIcon = nullptr;
 
     bool isChild() const { return (style & WS_CHILD) != 0; }
     bool isVisibleSelf() const { return (style & WS_VISIBLE) != 0; }
@@ -97,9 +99,14 @@ struct SentMessage {
 // Input as the presenter delivers it: screen coordinates and keys, not yet aimed at a window
 // (that happens on the owner thread when the event is taken, so hit tests run there).
 struct RawInput {
-    enum class Kind { MouseMove, MouseButton, Key };
+    // Close, Activate and Resize come from a window manager for one top-level window; Resize
+    // carries the new window size in `pt`.
+    enum class Kind { MouseMove, MouseButton, Key, Wheel, Close, Activate, Resize };
     Kind kind = Kind::MouseMove;
     POINT pt {};
+    // The top-level window a display says the event is for (null: the one under the pointer).
+    HWND topLevel = nullptr;
+    int wheelDelta = 0;
     MouseButton button = MouseButton::Left;
     bool down = false;
     int virtualKey = 0;

@@ -2,6 +2,7 @@
 #include "manager/core.h"
 #include "manager/frame_layout.h"
 #include "manager/nonclient.h"
+#include "manager/placement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +20,30 @@ LRESULT setText(HWND hwnd, LPCSTR text)
     w->text = text ? text : "";
     if ((w->style & WS_CAPTION) == WS_CAPTION)
         invalidateFrameLocked(*w);
+    const bool topLevel = !w->isChild() && !w->messageOnly;
+    lock.unlock();
+    if (topLevel)
+        notifyPresenter(hwnd);  // a display shows the title in its own frame
     return TRUE;
+}
+
+// WM_SETICON keeps the icons for the display's frame and task bar; WM_GETICON gives them back.
+LRESULT swapIcon(HWND hwnd, WPARAM which, HICON icon, bool set)
+{
+    Lock lock = lockState();
+    Window* w = findWindow(hwnd);
+    if (!w)
+        return 0;
+    HICON& slot = which == ICON_BIG ? w->bigIcon : w->smallIcon;
+    HICON old = slot;
+    if (!set)
+        return reinterpret_cast<LRESULT>(old);
+    slot = icon;
+    const bool topLevel = !w->isChild() && !w->messageOnly;
+    lock.unlock();
+    if (topLevel && old != icon)
+        notifyPresenter(hwnd);
+    return reinterpret_cast<LRESULT>(old);
 }
 
 LRESULT getText(HWND hwnd, WPARAM size, LPSTR buffer)
@@ -98,6 +122,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
         return setText(hwnd, reinterpret_cast<LPCSTR>(lParam));
+    case WM_SETICON:
+        return swapIcon(hwnd, wParam, reinterpret_cast<HICON>(lParam), true);
+    case WM_GETICON:
+        return swapIcon(hwnd, wParam, nullptr, false);
     case WM_GETTEXT:
         return getText(hwnd, wParam, reinterpret_cast<LPSTR>(lParam));
     case WM_GETTEXTLENGTH:
@@ -174,7 +202,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETCURSOR:
     case WM_SHOWWINDOW:
     case WM_GETFONT:
-    case WM_GETICON:
     case WM_NCCALCSIZE:
     default:
         return 0;

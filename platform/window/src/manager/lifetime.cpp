@@ -222,7 +222,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     bool messageOnly = parent == HWND_MESSAGE;
     bool child = (style & WS_CHILD) != 0;
     Presenter* desktop = presenter();
-    if (!child && !messageOnly && !desktop) {
+    if (!child && !messageOnly && (!desktop || !desktop->available())) {
         SetLastError(ERROR_DEVICE_NOT_CONNECTED);
         return nullptr;
     }

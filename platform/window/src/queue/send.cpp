@@ -1,6 +1,7 @@
 // Sending: a direct call on the window's own thread; across threads the sender waits for the
 // owner's reply and serves messages sent to itself meanwhile, so two threads sending to each
 // other never deadlock.
+#include "desktop/presenter.h"
 #include "manager/core.h"
 #include "queue/wait.h"
 
@@ -84,6 +85,8 @@ LRESULT sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
     for (;;) {
         deliverSentMessages(self);
+        // Input of the display that woke this wait goes to its queues, so the wait does not spin.
+        pumpPresenter();
         lock.lock();
         if (message->done)
             return message->result;

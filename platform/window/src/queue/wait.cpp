@@ -74,8 +74,10 @@ void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra, 
     std::vector<pollfd> fds;
     fds.reserve(3 + extra.size());
     fds.push_back(pollfd { queue.wakeDescriptor(), POLLIN, 0 });
-    if (Presenter* p = presenter(); p && p->inputDescriptor() >= 0)
-        fds.push_back(pollfd { p->inputDescriptor(), POLLIN, 0 });
+    Presenter* p = presenter();
+    const int presenterFd = p ? p->inputDescriptor() : -1;
+    if (presenterFd >= 0)
+        fds.push_back(pollfd { presenterFd, POLLIN, 0 });
     if (int inspector = inspectorDescriptor(); inspector >= 0)
         fds.push_back(pollfd { inspector, POLLIN, 0 });
     for (int fd : extra)
@@ -90,6 +92,8 @@ void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra, 
         if (n >= 0 || errno != EINTR)
             break;
     }
+    if (presenterFd >= 0 && n > 0 && fds[1].revents)
+        p->inputSignalled();
     queue.endSleep(n > 0 && (fds[0].revents & POLLIN));
     queue.takeWake();
 }

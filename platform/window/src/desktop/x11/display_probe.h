@@ -1,0 +1,10 @@
+// Whether an X display answers within a time-out, without libxcb (whose connect has none).
+#pragma once
+
+namespace zendrik::window {
+
+// `display` as in DISPLAY ("[host]:number[.screen]"). False when it cannot be reached or does
+// not answer a connection setup within `timeoutMs`.
+bool displayAnswers(const char* display, int timeoutMs);
+
+}  // namespace zendrik::window
