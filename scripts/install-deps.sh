@@ -8,7 +8,8 @@ packages=(
   libfreetype-dev libpng-dev fonts-liberation
   python3 python3-serial
   # X11 windows and their tests
-  libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxkbcommon-x11-dev xvfb xdotool openbox
+  libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-xkb-dev libxkbcommon-x11-dev xvfb xdotool openbox
+  x11-xkb-utils
   # network serial ports and their tests
   ser2net
   # fuzzing, the second compiler, packaging, type checks, manual pages

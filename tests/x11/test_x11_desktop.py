@@ -245,6 +245,34 @@ class Monitor(unittest.TestCase):
             line.close()
 
 
+class Typing(unittest.TestCase):
+    def test_keys_reach_the_window_as_virtual_keys_and_1252_characters(self):
+        window = subprocess.Popen([os.environ["ZENDRIK_X11_TYPING"], "X11 typing"], stdout=subprocess.PIPE,
+                                  text=True, env=child_environment())
+        try:
+            self.assertEqual(window.stdout.readline().strip(), "shown")
+            xid = xs.find_x_window("X11 typing")
+            self.assertTrue(xid)
+            # A German layout, switched to while the window is open: the window follows the
+            # keyboard's new map. u umlaut has a key of its own; the euro sign is AltGr+E.
+            self.assertEqual(subprocess.run(["setxkbmap", "-display", xs.SERVER.display, "de"]).returncode, 0)
+            pump = lambda: time.sleep(0.01)
+            xs.run(xs.SERVER.xdotool("key", "--delay", "30", "a", "udiaeresis"), pump)
+            xs.run(xs.SERVER.xdotool("keydown", "ISO_Level3_Shift", "key", "e", "keyup", "ISO_Level3_Shift"), pump)
+            xs.run(xs.SERVER.xdotool("key", "Escape"), pump)
+            xs.SERVER.tool("close", xid)
+            lines = window.communicate(timeout=30)[0].split()
+        finally:
+            if window.poll() is None:
+                window.kill()
+                window.wait()
+        chars = [int(v, 16) for k, v in zip(lines[::2], lines[1::2]) if k == "char"]
+        keys = [int(v, 16) for k, v in zip(lines[::2], lines[1::2]) if k == "key"]
+        self.assertEqual(chars[:3], [ord("a"), 0xFC, 0x80], "a, u umlaut and the euro sign in Windows-1252")
+        self.assertIn(ord("A"), keys)
+        self.assertIn(0x1B, keys, "Escape as VK_ESCAPE")
+
+
 class LostServer(unittest.TestCase):
     def test_killing_the_x_server_leaves_the_script_running(self):
         server = xs.XServer("none")

@@ -2,6 +2,11 @@
 
 #include "platform/window.h"
 
+// The extension's C header names a member "explicit", which C++ reserves.
+#define explicit explicit_components
+#include <xcb/xkb.h>
+#undef explicit
+
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -86,7 +91,28 @@ bool X11Keyboard::load(xcb_connection_t* connection)
     if (!m_keymap)
         return false;
     m_state = xkb_x11_state_new_from_device(m_keymap, connection, device);
+    if (m_firstEvent == 0) {
+        if (const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id); xkb && xkb->present) {
+            m_firstEvent = xkb->first_event;
+            const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+            const std::uint16_t parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP
+                                        | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
+                                        | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+            xcb_xkb_select_events(connection, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
+        }
+    }
     return m_state != nullptr;
+}
+
+bool X11Keyboard::followChange(xcb_connection_t* connection, const xcb_generic_event_t* event)
+{
+    if (m_firstEvent == 0 || (event->response_type & 0x7F) != m_firstEvent)
+        return false;
+    // Every event of the extension shares this code; the second byte says which it is.
+    const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(event)[1];
+    if (kind == XCB_XKB_NEW_KEYBOARD_NOTIFY || kind == XCB_XKB_MAP_NOTIFY)
+        load(connection);
+    return true;
 }
 
 X11Keyboard::Key X11Keyboard::translate(xcb_keycode_t code, std::uint16_t state)
@@ -104,6 +130,7 @@ X11Keyboard::Key X11Keyboard::translate(xcb_keycode_t code, std::uint16_t state)
     const xkb_keysym_t* syms = nullptr;
     int count = layout == XKB_LAYOUT_INVALID ? 0 : xkb_keymap_key_get_syms_by_level(m_keymap, code, layout, 0, &syms);
     key.virtualKey = count > 0 ? virtualKeyOfKeysym(syms[0]) : 0;
+    key.altGr = count > 0 && (syms[0] == XKB_KEY_ISO_Level3_Shift || syms[0] == XKB_KEY_Mode_switch);
     if (key.virtualKey == 0)
         key.virtualKey = virtualKeyOfKeysym(xkb_state_key_get_one_sym(m_state, code));
     std::uint32_t unicode = xkb_state_key_get_utf32(m_state, code);

@@ -342,6 +342,8 @@ private:
     void handle(xcb_generic_event_t* event, std::vector<RawInput>& out)
     {
         const std::uint8_t type = event->response_type & 0x7F;
+        if (m_keyboard.followChange(m_connection, event))
+            return;
         switch (type) {
         case XCB_EXPOSE: {
             auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
@@ -412,6 +414,21 @@ private:
             in.character = key.character;
             in.down = type == XCB_KEY_PRESS;
             in.time = GetTickCount();
+            if (key.altGr) {
+                // AltGr is Ctrl and Alt held together on the platform, so the keys it types
+                // are characters, not menu keys.
+                RawInput control = in;
+                control.virtualKey = VK_CONTROL;
+                control.character = 0;
+                if (in.down) {
+                    out.push_back(control);
+                    out.push_back(in);
+                } else {
+                    out.push_back(in);
+                    out.push_back(control);
+                }
+                break;
+            }
             out.push_back(in);
             break;
         }
