@@ -124,5 +124,6 @@ function(zendrik_manual source)
     COMMENT "Manual page ${page}"
     VERBATIM)
   add_custom_target(manual_${page} ALL DEPENDS ${folder}/${page} ${folder}/${page}.gz)
+  set_property(GLOBAL APPEND PROPERTY ZENDRIK_MANUALS manual_${page})
   install(FILES ${folder}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endfunction()

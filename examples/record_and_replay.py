@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 PROGRAM = os.path.basename(sys.argv[0])
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,17 +28,34 @@ def fail(text):
     sys.exit(1)
 
 
-def read_line(process, timeout=10):
-    """The next line of the process's standard output, or None when none came in time."""
-    if not select.select([process.stdout], [], [], timeout)[0]:
-        return None
-    return process.stdout.readline() or None
+class Lines:
+    """A child's standard output line by line, each within a time-out. select() sees only what
+    is still in the pipe, so the lines that one read brought along are kept here: a buffered
+    readline() would hide them and the wait would miss an answer that had already come."""
+
+    def __init__(self, stream):
+        self.fd = stream.fileno()
+        self.pending = b""
+
+    def next(self, timeout=10):
+        """The next line, or None when none came in time or the output ended."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return None
+            chunk = os.read(self.fd, 4096)
+            if not chunk:
+                return None
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode() + "\n"
 
 
 def start_device(port, *options):
     device = subprocess.Popen(["zendrik-vdevice", "--map", port, *options], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
-    if not read_line(device):
+    if not Lines(device.stdout).next():
         fail("zendrik-vdevice did not start")
     return device
 
@@ -55,8 +73,9 @@ def record(port, path, commands):
     device = start_device(port)
     monitor = subprocess.Popen(["zendrik-portmon", port, "--record", path, "--time", "relative"],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    lines = Lines(monitor.stdout)
     try:
-        line = read_line(monitor)
+        line = lines.next()
         if not line or "! monitoring" not in line:
             fail("zendrik-portmon did not open %s" % port)
         for command in commands:
@@ -64,7 +83,7 @@ def record(port, path, commands):
             monitor.stdin.flush()
             # The answer is a received line that ends with the instrument's CR LF.
             while True:
-                line = read_line(monitor)
+                line = lines.next()
                 if line is None:
                     fail("no answer to %s while recording" % command)
                 if " < " in line and line.rstrip("\n").endswith("\\r\\n"):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the normal, sanitizer (ASan + UBSan) and ThreadSanitizer
-# trees and runs every test in them, and builds the library and programs as a packager would:
-# Release with GCC and with Clang, without the tests. Every tree treats warnings as errors.
+# trees and runs every test in them, builds the library and programs as a packager would
+# (Release with GCC, without the tests), and builds and runs everything Release with Clang.
+# Every one of these trees treats warnings as errors.
 # Last, each fuzzing harness runs briefly in a clang tree of its own.
 # Prints how long each stage took.
 set -euo pipefail
@@ -38,7 +39,9 @@ stage "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 # What a packager builds: optimised as far as Release goes, and GoogleTest and Benchmark made
 # unfindable, as on a machine without them.
 stage "build (release, gcc, no tests)" bash -c "$(declare -f configure); root=$root; configure release-gcc '' Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ && cmake --build build/release-gcc -j$jobs"
-stage "build (release, clang, no tests)" bash -c "$(declare -f configure); root=$root; configure release-clang '' Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && cmake --build build/release-clang -j$jobs"
+# Clang builds the tests as well and runs them: the other trees compile them with GCC only.
+stage "build (release, clang)" bash -c "$(declare -f configure); root=$root; configure release-clang '' Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && cmake --build build/release-clang -j$jobs"
+stage "tests (release, clang)" ctest --test-dir build/release-clang -j$jobs -LE bench
 # libFuzzer harnesses (tests/fuzz): a clang tree of their own, each harness a short run.
 stage "build (fuzz)" bash -c "cd '$root' && CC=clang CXX=clang++ cmake -S . -B build/fuzz -DZENDRIK_SANITIZER=fuzz \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRIK_BENCHMARKS=OFF > /dev/null && cmake --build build/fuzz -j$jobs --target fuzz_targets"

@@ -178,6 +178,9 @@ CString unchecked(const char* fmt, ...)
 TEST(CString, FormatMatchesPrintf)
 {
     // Integer, text and pointer conversions follow printf exactly; compare with snprintf.
+    // The length modifiers narrow an int on purpose, which clang's format check flags.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
     const FormatCase cases[] = {
         {"[42] [-7] [   5] [5   ] [00005] [+3] [ 3]", format("[%d] [%i] [%4d] [%-4u] [%05d] [%+d] [% d]", 42, -7, 5, 5u, 5, 3, 3)},
         {"ff FF 0xff 17 017 4294967295", format("%x %X %#x %o %#o %u", 255, 255, 255, 15, 15, 4294967295u)},
@@ -187,6 +190,7 @@ TEST(CString, FormatMatchesPrintf)
         {"100% [007] [  7]", format("100%% [%.3d] [%*d]", 7, 3, 7)},
         {"[] [0]", format("[%.0d] [%d]", 0, 0)},
     };
+#pragma GCC diagnostic pop
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.want);
         EXPECT_STREQ(c.got, c.want);

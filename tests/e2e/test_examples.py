@@ -2,9 +2,12 @@
 zendrik-vdevice, their boxes and the dialog clicked through the inspector on the headless
 desktop."""
 
+import importlib.util
 import os
 import pty
 import re
+import subprocess
+import sys
 import time
 import tty
 import unittest
@@ -219,6 +222,27 @@ class RecordReplayTest(e2e.SessionTest):
         errors = device.process.stderr.read()
         # Reported at the first wrong byte: the line end may not have come yet.
         self.assertIn('unexpected request, line 2: expected "*IDN?\\n\\r", received "MEAS?', errors)
+
+
+class ChildLinesTest(unittest.TestCase):
+    """record_and_replay.py's reader of the tools' output: lines that one write brought
+    together all come out, although the pipe is then empty; an ended output gives None."""
+
+    def test_lines_of_one_write_all_come_out(self):
+        spec = importlib.util.spec_from_file_location("record_and_replay",
+                                                      os.path.join(e2e.EXAMPLES, "record_and_replay.py"))
+        example = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(example)
+        # The child writes both lines at once and keeps its output open until told to end.
+        child = subprocess.Popen([sys.executable, "-c", "import sys; sys.stdout.write('one\\ntwo\\n'); "
+                                  "sys.stdout.flush(); sys.stdin.read()"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(child.stdout.close)
+        lines = example.Lines(child.stdout)
+        self.assertEqual([lines.next(20), lines.next(20)], ["one\n", "two\n"])
+        child.stdin.close()
+        self.assertIsNone(lines.next(20))
+        self.assertEqual(child.wait(20), 0)
 
 
 if __name__ == "__main__":

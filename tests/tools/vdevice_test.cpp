@@ -209,6 +209,8 @@ TEST(VirtualDevice, StopTakesBackWhatItPublished)
         if (row.meanwhile) {
             ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, *row.meanwhile));
         }
+        struct stat pair {};
+        ASSERT_EQ(stat(device.path().c_str(), &pair), 0);
 
         device.process().signal(row.signal);
         EXPECT_EQ(device.process().wait(), 0) << device.process().errors();
@@ -217,10 +219,16 @@ TEST(VirtualDevice, StopTakesBackWhatItPublished)
         EXPECT_NE(readFile(ini).find("; hand-written\r\n"), std::string::npos);
         EXPECT_NE(readFile(ini).find("COM3 = /dev/ttyACM0 ; kept\r\n"), std::string::npos);
         EXPECT_EQ(device.process().errors().empty(), !row.meanwhile) << device.process().errors();
-        // The pair is gone with its last holder.
-        for (int i = 0; i < 100 && pathExists(device.path()); ++i)
+        // The pair is gone with its last holder. A test running beside this one may get the
+        // freed number at once: a node made since then is not this pair.
+        const auto pairRemains = [&] {
+            struct stat now {};
+            return stat(device.path().c_str(), &now) == 0 && now.st_ctim.tv_sec == pair.st_ctim.tv_sec
+                && now.st_ctim.tv_nsec == pair.st_ctim.tv_nsec;
+        };
+        for (int i = 0; i < 100 && pairRemains(); ++i)
             std::this_thread::sleep_for(10ms);
-        EXPECT_FALSE(pathExists(device.path()));
+        EXPECT_FALSE(pairRemains());
     }
 }
 

@@ -93,8 +93,9 @@ TEST_F(ParameterDialog, CancelEscapeAndTheCloseBoxLeaveTheRecordUntouched)
         {"Escape", [](HWND) { key(VK_ESCAPE); }},
         {"close box", [](HWND w) { clickCloseBox(w); }},
     };
-    for (const auto& [name, dismiss] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto& way : ways) {  // clang 14 cannot capture a structured binding
+        SCOPED_TRACE(way.first);
+        const auto& dismiss = way.second;
         const Outcome run = runDialog(in, kEnglishCaption, [&](HWND w) {
             click(w, IDC_BAUD_110 + 7);  // 19200
             click(w, IDC_PORT_COM1 + 3);
