@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 PROGRAM = os.path.basename(sys.argv[0])
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,17 +28,33 @@ def fail(text):
     sys.exit(1)
 
 
-def read_line(process, timeout=10):
-    """The next line of the process's standard output, or None when none came in time."""
-    if not select.select([process.stdout], [], [], timeout)[0]:
-        return None
-    return process.stdout.readline() or None
+class Lines:
+    """Lines of a process's standard output as they come. Read straight from the pipe: select()
+    sees only what the pipe holds, never a line that a buffered reader took along already."""
+
+    def __init__(self, process):
+        self.fd = process.stdout.fileno()
+        self.pending = b""
+
+    def next(self, timeout=10):
+        """The next line, or None when none came in time or the output ended."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return None
+            chunk = os.read(self.fd, 4096)
+            if not chunk:
+                return None
+            self.pending += chunk
+        line, _, self.pending = self.pending.partition(b"\n")
+        return line.decode(errors="replace") + "\n"
 
 
 def start_device(port, *options):
     device = subprocess.Popen(["zendrik-vdevice", "--map", port, *options], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
-    if not read_line(device):
+    if not Lines(device).next():
         fail("zendrik-vdevice did not start")
     return device
 
@@ -55,8 +72,9 @@ def record(port, path, commands):
     device = start_device(port)
     monitor = subprocess.Popen(["zendrik-portmon", port, "--record", path, "--time", "relative"],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    lines = Lines(monitor)
     try:
-        line = read_line(monitor)
+        line = lines.next()
         if not line or "! monitoring" not in line:
             fail("zendrik-portmon did not open %s" % port)
         for command in commands:
@@ -64,7 +82,7 @@ def record(port, path, commands):
             monitor.stdin.flush()
             # The answer is a received line that ends with the instrument's CR LF.
             while True:
-                line = read_line(monitor)
+                line = lines.next()
                 if line is None:
                     fail("no answer to %s while recording" % command)
                 if " < " in line and line.rstrip("\n").endswith("\\r\\n"):
