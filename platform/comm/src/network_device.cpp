@@ -172,6 +172,16 @@ void NetworkDevice::linkGone(const std::string& reason)
     }
 }
 
+void NetworkDevice::sendFailed(int error)
+{
+    // A reset fails the send, yet what the server sent before it is still in the socket: a
+    // refusal's words, or data the reader has yet to get.
+    char buffer[16384];
+    for (ssize_t n; !m_gone && (n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+        takeIn(buffer, static_cast<std::size_t>(n));
+    linkGone(std::string("the connection broke: ") + std::strerror(error));
+}
+
 BOOL NetworkDevice::failGone()
 {
     // As a local line whose device vanished: the calls fail with the device's failure.
@@ -268,7 +278,7 @@ void NetworkDevice::flushOwed()
             continue;
         } else {
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-                linkGone(std::string("the connection broke: ") + std::strerror(errno));
+                sendFailed(errno);
             return;
         }
     }
@@ -566,7 +576,7 @@ NetworkDevice::Progress NetworkDevice::advance(PendingWrite& write)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            linkGone(std::string("the connection broke: ") + std::strerror(errno));
+            sendFailed(errno);
             return Progress::Failed;
         }
         return Progress::Waiting;

@@ -73,6 +73,7 @@ private:
     void handle(const telnet::Event& event);
     void flushOwed();
     void linkGone(const std::string& reason);
+    void sendFailed(int error);
     BOOL failGone();
     void fail(DWORD error, const std::string& reason) const;
     // Waits for the socket (input, and output while `wantOutput` or bytes are owed) at most
