@@ -1,12 +1,14 @@
 // Messages between threads: sending waits for the owner thread, a waiting sender still
-// serves sends to itself, sent messages go before posted ones, and windows of ended threads
-// or destroyed windows answer 0 instead of hanging.
+// serves sends to itself, sent messages go before posted ones, windows of ended threads
+// or destroyed windows answer 0 instead of hanging, and a thread may end right after a send.
 #include "test_window.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 using namespace windowtest;
@@ -209,6 +211,126 @@ TEST(MessageThreads, PostedMessagesWakeAThreadWaitingInGetMessage)
     ASSERT_EQ(posted.size(), 50u);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(posted[static_cast<std::size_t>(i)].wParam, static_cast<WPARAM>(i));
+}
+
+// The two threads of a send on one processor, one of them at idle priority: whenever the other
+// can run it takes the processor at once, also in the middle of a step of the idle one.
+void shareOneProcessor(bool idlePriority)
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) {
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+            break;
+        }
+    }
+    if (idlePriority) {
+        sched_param none {};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    }
+}
+
+// Posts to a thread until it is gone, so that it wakes and looks at its state again and again.
+class Poster {
+public:
+    Poster()
+        : m_thread([this] {
+            while (!m_stop.load()) {
+                if (DWORD id = target.load())
+                    PostThreadMessageA(id, WM_NULL, 0, 0);
+                std::this_thread::yield();
+            }
+        })
+    {
+    }
+    ~Poster()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    std::atomic<DWORD> target { 0 };
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+constexpr int kEndingRounds = 1000;
+
+// Both sides wake each other after letting go of the state lock; by then the other thread may
+// have seen what it waited for and ended, taking its queue down. A sanitizer build sees any
+// touch of that queue.
+TEST(MessageThreads, ASenderMayEndRightAfterItsAnswer)
+{
+    TestWindow w;
+    w.handler = [](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_USER)
+            return static_cast<LRESULT>(wp + 1);
+        return std::nullopt;
+    };
+    std::promise<HWND> made;
+    std::atomic<DWORD> ownerId { 0 };
+    std::thread owner([&] {
+        shareOneProcessor(true);
+        HWND h = makeWindow(w, WS_POPUP);
+        ownerId = GetCurrentThreadId();
+        made.set_value(h);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+        DestroyWindow(h);
+    });
+    HWND h = made.get_future().get();
+    for (int i = 0; i < kEndingRounds; ++i) {
+        LRESULT answer = -1;
+        Poster poster;
+        std::thread([&] {
+            shareOneProcessor(false);
+            poster.target = GetCurrentThreadId();
+            answer = SendMessageA(h, WM_USER, static_cast<WPARAM>(i), 0);
+        }).join();
+        ASSERT_EQ(answer, i + 1) << "round " << i;
+    }
+    PostThreadMessageA(ownerId, WM_QUIT, 0, 0);
+    owner.join();
+}
+
+TEST(MessageThreads, AnOwnerMayEndRightAfterAnswering)
+{
+    std::atomic<int> served { 0 };
+    TestWindow w;
+    w.handler = [&served](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_USER)
+            return std::nullopt;
+        ++served;
+        return static_cast<LRESULT>(wp + 1);
+    };
+    for (int i = 0; i < kEndingRounds; ++i) {
+        std::promise<HWND> made;
+        Poster poster;
+        std::thread owner([&] {
+            shareOneProcessor(false);
+            HWND h = makeWindow(w, WS_POPUP);
+            poster.target = GetCurrentThreadId();
+            made.set_value(h);
+            MSG msg;
+            while (served.load() <= i && GetMessageA(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageA(&msg);
+        });
+        HWND h = made.get_future().get();
+        LRESULT answer = -1;
+        std::thread([&] {
+            shareOneProcessor(true);
+            answer = SendMessageA(h, WM_USER, static_cast<WPARAM>(i), 0);
+        }).join();
+        owner.join();
+        ASSERT_EQ(answer, i + 1) << "round " << i;
+    }
 }
 
 }  // namespace

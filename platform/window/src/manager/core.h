@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/window.h"
+#include "queue/wake_signal.h"
 
-#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -93,7 +93,8 @@ struct SentMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;
     bool done = false;
-    ThreadQueue* sender = nullptr;
+    // Held by the message, so that the answer can wake the sender after the lock is let go.
+    std::shared_ptr<WakeSignal> sender;
 };
 
 // Input as the presenter delivers it: screen coordinates and keys, not yet aimed at a window
@@ -144,20 +145,17 @@ public:
     ThreadQueue& operator=(const ThreadQueue&) = delete;
 
     DWORD threadId() const { return m_threadId; }
-    int wakeDescriptor() const { return m_wakeFd; }
-    // Something for the owner thread may have arrived. A thread blocked in its wait is woken
-    // through the descriptor; one that is running (or spinning) finds the flag when it next
-    // looks, which costs the waker no system call.
-    void wake();
-    // Owner thread: takes a wake-up that came since the last look.
-    bool takeWake();
-    bool wakePending() const { return m_wakePending.load(std::memory_order_relaxed); }
-    // Owner thread: from beginSleep to endSleep a wake-up goes through the descriptor;
-    // beginSleep is false when one came meanwhile (then there is no need to sleep).
-    bool beginSleep();
-    void endSleep(bool descriptorReadable);
-    // Whether the owner thread is blocked in its wait (not running, not about to look).
-    bool sleeping() const { return m_sleeping.load(std::memory_order_seq_cst); }
+    int wakeDescriptor() const { return m_wake->descriptor(); }
+    // Something for the owner thread may have arrived (see WakeSignal).
+    void wake() { m_wake->wake(); }
+    // What a waker keeps to wake this thread once it has let go of the state lock.
+    const std::shared_ptr<WakeSignal>& wakeSignal() const { return m_wake; }
+    // Owner thread: the wait's side of WakeSignal.
+    bool takeWake() { return m_wake->take(); }
+    bool wakePending() const { return m_wake->pending(); }
+    bool beginSleep() { return m_wake->beginSleep(); }
+    void endSleep(bool descriptorReadable) { m_wake->endSleep(descriptorReadable); }
+    bool sleeping() const { return m_wake->sleeping(); }
 
     // Guarded by the state lock.
     std::deque<MSG> posted;
@@ -186,9 +184,7 @@ public:
 
 private:
     DWORD m_threadId;
-    int m_wakeFd = -1;
-    std::atomic<bool> m_wakePending{false};
-    std::atomic<bool> m_sleeping{false};
+    std::shared_ptr<WakeSignal> m_wake;
 };
 
 struct RegisteredClassKey;

@@ -30,10 +30,8 @@ void withdraw(ThreadQueue* target, const std::shared_ptr<SentMessage>& message)
 
 void deliverSentMessages(ThreadQueue& queue)
 {
-    for (;;) {
-        Lock lock = lockState();
-        if (queue.sent.empty())
-            return;
+    Lock lock = lockState();
+    while (!queue.sent.empty()) {
         std::shared_ptr<SentMessage> message = queue.sent.front();
         queue.sent.pop_front();
         WNDPROC proc = procOf(message->hwnd);
@@ -50,8 +48,16 @@ void deliverSentMessages(ThreadQueue& queue)
         lock.lock();
         message->result = result;
         message->done = true;
-        if (message->sender)
-            message->sender->wake();
+        // Woken only once the lock is free, so the sender does not wake into a wait for it. The
+        // signal is its own: the sender's thread may end as soon as the lock is let go.
+        std::shared_ptr<WakeSignal> sender = std::move(message->sender);
+        const bool more = !queue.sent.empty();
+        lock.unlock();
+        if (sender)
+            sender->wake();
+        if (!more)
+            return;
+        lock.lock();
     }
 }
 
@@ -76,12 +82,12 @@ LRESULT sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     message->message = msg;
     message->wParam = wParam;
     message->lParam = lParam;
-    message->sender = &self;
+    message->sender = self.wakeSignal();
     target->sent.push_back(message);
-    // A running owner answers within microseconds: worth looking for before sleeping.
-    const WakeExpected answer = target->sleeping() ? WakeExpected::Unknown : WakeExpected::SoonFromRunningPeer;
-    target->wake();
+    // Woken once the lock is free, through a signal that outlives the target's queue.
+    std::shared_ptr<WakeSignal> targetWake = target->wakeSignal();
     lock.unlock();
+    targetWake->wake();
 
     for (;;) {
         deliverSentMessages(self);
@@ -98,7 +104,8 @@ LRESULT sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         lock.unlock();
-        waitForWake(self, -1, {}, answer);
+        // A woken owner answers within microseconds as well, if it gets a processor.
+        waitForWake(self, -1, {}, WakeExpected::SoonFromRunningPeer);
     }
 }
 

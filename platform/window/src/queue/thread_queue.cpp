@@ -3,10 +3,8 @@
 #include "manager/core.h"
 #include "manager/lifetime.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -56,50 +54,11 @@ bool equalsNoCase(const std::string& a, const char* b)
 
 ThreadQueue::ThreadQueue(DWORD threadId)
     : m_threadId(threadId)
+    , m_wake(std::make_shared<WakeSignal>())
 {
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
-ThreadQueue::~ThreadQueue()
-{
-    if (m_wakeFd >= 0)
-        close(m_wakeFd);
-}
-
-void ThreadQueue::wake()
-{
-    // Paired with beginSleep: either the waiter sees the flag or the waker sees it asleep.
-    m_wakePending.store(true, std::memory_order_seq_cst);
-    if (!m_sleeping.load(std::memory_order_seq_cst))
-        return;
-    std::uint64_t one = 1;
-    ssize_t written = write(m_wakeFd, &one, sizeof one);
-    (void)written;  // a full counter is still a wake-up
-}
-
-bool ThreadQueue::takeWake()
-{
-    return m_wakePending.load(std::memory_order_relaxed) && m_wakePending.exchange(false, std::memory_order_acquire);
-}
-
-bool ThreadQueue::beginSleep()
-{
-    m_sleeping.store(true, std::memory_order_seq_cst);
-    if (!m_wakePending.load(std::memory_order_seq_cst))
-        return true;
-    m_sleeping.store(false, std::memory_order_relaxed);
-    return false;
-}
-
-void ThreadQueue::endSleep(bool descriptorReadable)
-{
-    m_sleeping.store(false, std::memory_order_relaxed);
-    if (descriptorReadable) {
-        std::uint64_t value = 0;
-        ssize_t got = read(m_wakeFd, &value, sizeof value);
-        (void)got;
-    }
-}
+ThreadQueue::~ThreadQueue() = default;
 
 namespace {
 

@@ -19,6 +19,9 @@ namespace {
 // would take, and less and less while looking does not pay (the peer has no processor).
 constexpr int kMaxLookUs = 40;
 constexpr unsigned kRetryAfterSkips = 64;
+// A retry long enough for a peer that has to be woken first: a shorter one never pays while
+// both threads sleep on every message, so they would go on sleeping after the load has gone.
+constexpr int kRetryLookUs = 20;
 
 bool severalProcessors()
 {
@@ -44,7 +47,7 @@ bool lookBriefly(ThreadQueue& queue)
     if (queue.spinBudgetUs <= 0) {
         if (++queue.spinsSkipped % kRetryAfterSkips != 0)
             return false;
-        queue.spinBudgetUs = 2;  // now and then try again: the load may have gone
+        queue.spinBudgetUs = kRetryLookUs;  // now and then try again: the load may have gone
     }
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::microseconds(queue.spinBudgetUs);
