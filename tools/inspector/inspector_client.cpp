@@ -1,5 +1,7 @@
 #include "inspector_client.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +114,13 @@ std::optional<std::string> request(const std::string& socketPath, std::string_vi
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
     std::optional<std::string> reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    // The process makes its socket at its first pump, which may come after it was started:
+    // one not there yet, or a stale one still in its place, counts against the time-out too.
+    bool connected = false;
+    while (!(connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+           && (errno == ENOENT || errno == ECONNREFUSED) && remaining(deadline) > 0)
+        poll(nullptr, 0, std::min(10, remaining(deadline)));
+    if (connected) {
         const std::string text = std::string(line) + "\n";
         if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size())) {
             std::string data;

@@ -33,7 +33,8 @@ struct Window {
 };
 
 // Sends one request line and returns the whole reply; nothing when the process did not answer
-// within `timeoutMs` (it answers only while one of its threads pumps messages).
+// within `timeoutMs` (it answers only while one of its threads pumps messages, and makes its
+// socket at the first pump: a socket not there yet is waited for within the same time).
 std::optional<std::string> request(const std::string& socketPath, std::string_view line, int timeoutMs = 5000);
 
 // Parses the reply to "list" (lines up to "end"); false on a malformed reply.
