@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <regex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -209,6 +209,10 @@ TEST(VirtualDevice, StopTakesBackWhatItPublished)
         if (row.meanwhile) {
             ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, *row.meanwhile));
         }
+        // A client on the pair: it sees the hang-up when the device lets its side go. The path
+        // itself proves nothing afterwards, as a parallel test may be given the same number.
+        const int held = ::open(device.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(held, 0) << device.path();
 
         device.process().signal(row.signal);
         EXPECT_EQ(device.process().wait(), 0) << device.process().errors();
@@ -217,10 +221,16 @@ TEST(VirtualDevice, StopTakesBackWhatItPublished)
         EXPECT_NE(readFile(ini).find("; hand-written\r\n"), std::string::npos);
         EXPECT_NE(readFile(ini).find("COM3 = /dev/ttyACM0 ; kept\r\n"), std::string::npos);
         EXPECT_EQ(device.process().errors().empty(), !row.meanwhile) << device.process().errors();
-        // The pair is gone with its last holder.
-        for (int i = 0; i < 100 && pathExists(device.path()); ++i)
-            std::this_thread::sleep_for(10ms);
-        EXPECT_FALSE(pathExists(device.path()));
+        // The pair is gone with the device: the client is hung up.
+        pollfd hangup { held, POLLIN, 0 };
+        EXPECT_EQ(poll(&hangup, 1, 5000), 1);
+        EXPECT_TRUE(hangup.revents & POLLHUP) << hangup.revents;
+        // Hung up for good: reads end, writes fail.
+        char byte = 0;
+        EXPECT_EQ(::read(held, &byte, 1), 0);
+        EXPECT_EQ(::write(held, "x", 1), -1);
+        EXPECT_EQ(errno, EIO);
+        ::close(held);
     }
 }
 
