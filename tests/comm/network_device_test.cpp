@@ -370,14 +370,28 @@ TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
     // ... and one that ser2net refuses because another client holds the port is busy too.
     const int holder = holdServer();
     ASSERT_GE(holder, 0) << "no other client got hold of the port";
-    HANDLE refused = openPort("COM3");
-    EXPECT_EQ(refused, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    // ser2net's own words are the detail, never data.
-    EXPECT_NE(zendrik::base::lastErrorDetail().find("refused the connection: Port already in use"), std::string::npos)
-        << zendrik::base::lastErrorDetail();
-    if (refused != INVALID_HANDLE_VALUE)
-        CloseHandle(refused);
+    // ser2net may close a refused telnet connection while our answers to its options are
+    // unread, and the reset then drops its words unsent: a refusal without a reason, so it
+    // is asked again until the words come.
+    const std::string wordless = "COM3 (" + m_server->url() + "): the server refused the connection";
+    bool busy = false;
+    for (int attempt = 0; attempt < 20 && !busy; ++attempt) {
+        HANDLE refused = openPort("COM3");
+        EXPECT_EQ(refused, INVALID_HANDLE_VALUE);
+        if (refused != INVALID_HANDLE_VALUE)
+            CloseHandle(refused);
+        const DWORD error = GetLastError();
+        const std::string detail = zendrik::base::lastErrorDetail();
+        busy = detail != wordless;
+        if (!busy) {
+            EXPECT_EQ(error, ERROR_NOT_READY);
+            continue;
+        }
+        EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+        // ser2net's own words are the detail, never data.
+        EXPECT_NE(detail.find("refused the connection: Port already in use"), std::string::npos) << detail;
+    }
+    EXPECT_TRUE(busy) << "ser2net never said why it refused";
     close(holder);
 }
 
