@@ -4,11 +4,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace fuzzing {
+
+// A file of the run's own under /tmp, for harnesses that write what they then read back.
+inline std::string scratchFile(const std::string& stem)
+{
+    std::string name = "/tmp/" + stem + "-XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        std::abort();
+    close(fd);
+    return name;
+}
 
 class FuzzInput {
 public:

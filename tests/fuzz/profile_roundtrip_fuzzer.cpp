@@ -39,12 +39,7 @@ void readersAgree(const IniDocument& document, std::string_view section, std::st
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/tmp/zendrik-profile-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    g_path = name;
+    g_path = fuzzing::scratchFile("zendrik-profile");
     return 0;
 }
 

@@ -29,12 +29,7 @@ std::string g_path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char name[] = "/tmp/zendrik-text-stream-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    g_path = name;
+    g_path = fuzzing::scratchFile("zendrik-text-stream");
     return 0;
 }
 
