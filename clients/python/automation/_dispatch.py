@@ -81,15 +81,17 @@ def _from_variant(variant):
     raise TypeError("automation: unsupported result kind 0x%04X" % vt)
 
 
-def _passable(value):
-    return value is None or isinstance(value, (str, float, Dispatch)) or isinstance(value, int) and value in _INT64
-
-
-def _refused(error, what, args):
-    """A value Python cannot pass, reported as the object reports one it cannot take."""
+def _refused(error, what, index):
+    """A value Python cannot pass (argument `index`), reported as the object reports one it
+    cannot take."""
     code = DISP_E_OVERFLOW if isinstance(error, OverflowError) else DISP_E_TYPEMISMATCH
-    index = next((index for index, value in enumerate(args) if not _passable(value)), None)
     return AutomationError(code, what, index, str(error))
+
+
+def _about(error, index):
+    """`error`, marked with the index of the argument it is about."""
+    error.argument = index
+    return error
 
 
 # Result kinds that own nothing: read without a VariantClear call.
@@ -274,7 +276,7 @@ class _CallBuffers:
                 elif value in _INT64:
                     kind.value = _VT_I8
                 else:
-                    raise OverflowError("%d does not fit in 64 bits" % value)
+                    raise _about(OverflowError("%d does not fit in 64 bits" % value), len(args) - 1 - slot)
                 low.value = value
             elif isinstance(value, float):
                 real.value = value
@@ -285,7 +287,7 @@ class _CallBuffers:
                 low.value = value._interface()  # the call's own: the member adds a reference to keep it
                 kind.value = _VT_DISPATCH
             else:
-                raise TypeError("cannot pass a %s" % type(value).__name__)
+                raise _about(TypeError("cannot pass a %s" % type(value).__name__), len(args) - 1 - slot)
         return texts
 
     def fail(self, hr, what, count):
@@ -413,7 +415,7 @@ class Dispatch:
                 try:
                     _to_variant(value, arguments[count - 1 - position])  # last argument first
                 except (TypeError, OverflowError) as error:
-                    raise _refused(error, what, args) from None
+                    raise _refused(error, what, position) from None
                 built += 1
             named = rt.DISPID(rt.DISPID_PROPERTYPUT)
             params = rt.DISPPARAMS(ctypes.cast(arguments, ctypes.POINTER(rt.VARIANT)),
@@ -455,7 +457,7 @@ class Dispatch:
             try:
                 texts = buffers.fill(args)
             except (TypeError, OverflowError) as error:
-                raise _refused(error, what, args) from None
+                raise _refused(error, what, getattr(error, "argument", None)) from None
             hr = _dispatch_call(pointer, dispid, flags, count, texts, buffers.address)
             if hr < 0:
                 buffers.fail(hr, what, count)

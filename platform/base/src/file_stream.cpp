@@ -13,16 +13,6 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
-std::string canonical(const std::string& path)
-{
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real)
-        return path;
-    std::string result = real;
-    free(real);
-    return result;
-}
-
 int openFlags(const FileStream::Options& options)
 {
     int flags = O_CLOEXEC | O_NOCTTY;
@@ -65,7 +55,7 @@ std::unique_ptr<FileStream> FileStream::open(std::string_view windowsPath, const
         SetLastError(ERROR_ACCESS_DENIED);  // a folder is not a file
         return nullptr;
     }
-    return std::unique_ptr<FileStream>(new FileStream(fd, canonical(resolved.path), options));
+    return std::unique_ptr<FileStream>(new FileStream(fd, resolvedPath(resolved.path), options));
 }
 
 FileStream::FileStream(int fd, std::string path, const Options& options)

@@ -70,13 +70,7 @@ namespace {
 // or a relative path that only the loading process could resolve.
 std::string modulePath()
 {
-    const std::string path = zendrik::base::moduleFilePath(zendrik::classlib::moduleAnchor());
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        std::string resolved(real);
-        std::free(real);
-        return resolved;
-    }
-    return path;
+    return zendrik::base::resolvedPath(zendrik::base::moduleFilePath(zendrik::classlib::moduleAnchor()));
 }
 
 }  // namespace

@@ -44,17 +44,6 @@ std::vector<std::string> directoryNames(const std::string& folder)
     return names;
 }
 
-// The path with links followed, or the path itself when it does not resolve.
-std::string resolved(const std::string& path)
-{
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real)
-        return path;
-    std::string result = real;
-    std::free(real);
-    return result;
-}
-
 // The serial core gives each ttyS node a "type"; 0 means no UART was found behind it.
 bool hasNoUart(const std::string& path)
 {
@@ -137,10 +126,10 @@ std::vector<SerialDevice> serialInventory()
     }
     const std::string byId = "/dev/serial/by-id";
     for (const auto& name : directoryNames(byId))
-        entry(resolved(byId + "/" + name)).byIdNames.push_back(byId + "/" + name);
+        entry(base::resolvedPath(byId + "/" + name)).byIdNames.push_back(byId + "/" + name);
     for (int number = 1; number <= 4; ++number) {
         const std::string path = portDevicePath(number);
-        entry(parseNetworkPort(path) ? path : resolved(path)).ports.push_back(number);
+        entry(parseNetworkPort(path) ? path : base::resolvedPath(path)).ports.push_back(number);
     }
 
     std::vector<SerialDevice> result;

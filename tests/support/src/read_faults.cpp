@@ -2,6 +2,8 @@
 // hits the planned file whichever name opened it.
 #include "read_faults.h"
 
+#include "platform/base.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -17,16 +19,6 @@ namespace {
 std::mutex g_mutex;
 std::map<std::string, int> g_faults;
 std::atomic<bool> g_planned{false};  // reads pay nothing more while no fault is planned
-
-std::string canonical(const std::string& path)
-{
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real)
-        return path;
-    std::string result = real;
-    std::free(real);
-    return result;
-}
 
 std::string openedPath(int fd)
 {
@@ -58,7 +50,7 @@ bool takeFault(int fd)
 void failNextReads(const std::string& path, int count)
 {
     std::lock_guard lock(g_mutex);
-    g_faults[canonical(path)] += count;
+    g_faults[zendrik::base::resolvedPath(path)] += count;
     g_planned.store(true, std::memory_order_release);
 }
 

@@ -235,6 +235,10 @@ std::string configDirectory();
 std::string moduleFilePath(const void* address);
 std::string moduleAppName(const void* address);
 
+// `path` with its links, "." and ".." resolved (realpath), or `path` itself where it does not
+// resolve (a file that does not exist yet, say).
+std::string resolvedPath(const std::string& path);
+
 }  // namespace zendrik::base
 
 // ---------------------------------------------------------------------------------------------

@@ -144,10 +144,13 @@ public:
         m_lastLookUs.store(now, std::memory_order_relaxed);
         std::lock_guard lock(m_mutex);
         SigpipeGuard guard;
-        std::uint64_t kicks = 0;
-        [[maybe_unused]] ssize_t cleared = read(m_kick, &kicks, sizeof kicks);
         std::vector<xcb_generic_event_t*> stashed;
-        stashed.swap(m_stash);
+        if (!m_stash.empty()) {
+            // The kick was written when these were stashed (under this lock): take it back.
+            std::uint64_t kicks = 0;
+            [[maybe_unused]] ssize_t cleared = read(m_kick, &kicks, sizeof kicks);
+            stashed.swap(m_stash);
+        }
         for (xcb_generic_event_t* event : stashed) {
             handle(event, out);
             std::free(event);
@@ -339,6 +342,17 @@ private:
         return POINT { x.rect.left + x.content.left + eventX, x.rect.top + x.content.top + eventY };
     }
 
+    // Input of one kind for a top-level window, now, at `pt` (screen coordinates).
+    static RawInput inputFor(RawInput::Kind kind, HWND topLevel, POINT pt)
+    {
+        RawInput in;
+        in.kind = kind;
+        in.topLevel = topLevel;
+        in.pt = pt;
+        in.time = GetTickCount();
+        return in;
+    }
+
     void handle(xcb_generic_event_t* event, std::vector<RawInput>& out)
     {
         const std::uint8_t type = event->response_type & 0x7F;
@@ -363,10 +377,7 @@ private:
             HWND hwnd = handleOf(e->event);
             if (!hwnd)
                 break;
-            RawInput in;
-            in.topLevel = hwnd;
-            in.pt = screenPoint(m_windows.at(hwnd), e->event_x, e->event_y);
-            in.time = GetTickCount();
+            RawInput in = inputFor(RawInput::Kind::MouseButton, hwnd, screenPoint(m_windows.at(hwnd), e->event_x, e->event_y));
             in.down = type == XCB_BUTTON_PRESS;
             if (e->detail == 4 || e->detail == 5) {
                 if (!in.down)
@@ -374,7 +385,6 @@ private:
                 in.kind = RawInput::Kind::Wheel;
                 in.wheelDelta = e->detail == 4 ? 120 : -120;
             } else if (e->detail >= 1 && e->detail <= 3) {
-                in.kind = RawInput::Kind::MouseButton;
                 in.button = e->detail == 1 ? MouseButton::Left : e->detail == 2 ? MouseButton::Middle : MouseButton::Right;
             } else {
                 break;
@@ -388,11 +398,7 @@ private:
             HWND hwnd = handleOf(e->event);
             if (!hwnd)
                 break;
-            RawInput in;
-            in.kind = RawInput::Kind::MouseMove;
-            in.topLevel = hwnd;
-            in.pt = screenPoint(m_windows.at(hwnd), e->event_x, e->event_y);
-            in.time = GetTickCount();
+            RawInput in = inputFor(RawInput::Kind::MouseMove, hwnd, screenPoint(m_windows.at(hwnd), e->event_x, e->event_y));
             m_pointer = in.pt;
             // Motion folds: only the latest position matters to a window.
             if (!out.empty() && out.back().kind == RawInput::Kind::MouseMove && out.back().topLevel == hwnd)
@@ -438,12 +444,7 @@ private:
             if (!hwnd || e->detail == XCB_NOTIFY_DETAIL_POINTER || e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB)
                 break;
             m_windows.at(hwnd).focused = true;
-            RawInput in;
-            in.kind = RawInput::Kind::Activate;
-            in.topLevel = hwnd;
-            in.pt = m_pointer;
-            in.time = GetTickCount();
-            out.push_back(in);
+            out.push_back(inputFor(RawInput::Kind::Activate, hwnd, m_pointer));
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -463,14 +464,8 @@ private:
                 xcb_send_event(m_connection, 0, m_screen->root,
                                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, reinterpret_cast<const char*>(&reply));
             } else if (e->data.data32[0] == m_atoms.wmDeleteWindow) {
-                if (HWND hwnd = handleOf(e->window)) {
-                    RawInput in;
-                    in.kind = RawInput::Kind::Close;
-                    in.topLevel = hwnd;
-                    in.pt = m_pointer;
-                    in.time = GetTickCount();
-                    out.push_back(in);
-                }
+                if (HWND hwnd = handleOf(e->window))
+                    out.push_back(inputFor(RawInput::Kind::Close, hwnd, m_pointer));
             }
             break;
         }
@@ -481,12 +476,10 @@ private:
                 break;
             XWindow& x = m_windows.at(hwnd);
             if (x.look.resizable && (e->width != widthOf(x.content) || e->height != heightOf(x.content))) {
-                RawInput in;
-                in.kind = RawInput::Kind::Resize;
-                in.topLevel = hwnd;
-                in.pt = POINT { widthOf(x.rect) - widthOf(x.content) + e->width, heightOf(x.rect) - heightOf(x.content) + e->height };
-                in.time = GetTickCount();
-                out.push_back(in);
+                // A resize carries the new window size in pt.
+                out.push_back(inputFor(RawInput::Kind::Resize, hwnd,
+                                       POINT { widthOf(x.rect) - widthOf(x.content) + e->width,
+                                               heightOf(x.rect) - heightOf(x.content) + e->height }));
             }
             break;
         }
