@@ -1,5 +1,6 @@
 // The detail beside the last-error code, and the trace that reports failures and events.
 #include "platform/base.h"
+#include "scoped_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,6 @@ protected:
     }
     void TearDown() override
     {
-        zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
         ::unlink(m_file.c_str());
         ::rmdir(m_folder.c_str());
     }
@@ -99,20 +99,21 @@ protected:
     }
     std::string m_folder;
     std::string m_file;
+    testsupport::ScopedTrace m_trace;
 };
 
 TEST_F(Trace, WritesOneLinePerEventAndBytesOnlyAtTheDataLevel)
 {
     using namespace zendrik::base;
     EXPECT_FALSE(tracing());
-    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceEvents));
+    ASSERT_TRUE(m_trace.to(m_file, kTraceEvents));
     EXPECT_TRUE(tracing());
     EXPECT_FALSE(tracingData());
     trace("comm", "open COM%d %s", 1, "/dev/ttyUSB0");
     setLastErrorDetail(ERROR_FILE_NOT_FOUND, "/dev/ttyUSB9: no such device");
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);  // tracing leaves the failure as it was
 
-    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceData));
+    ASSERT_TRUE(m_trace.to(m_file, kTraceData));
     EXPECT_TRUE(tracingData());
     const unsigned char bytes[] = { 0x41, 0x0D, 0xE6 };
     traceBytes("comm", "COM1 write", bytes, sizeof bytes);
@@ -134,8 +135,8 @@ TEST_F(Trace, WritesOneLinePerEventAndBytesOnlyAtTheDataLevel)
 TEST_F(Trace, OffWritesNothing)
 {
     using namespace zendrik::base;
-    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceEvents));
-    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceOff));
+    ASSERT_TRUE(m_trace.to(m_file, kTraceEvents));
+    ASSERT_TRUE(m_trace.to(m_file, kTraceOff));
     EXPECT_FALSE(tracing());
     setLastErrorDetail(ERROR_ACCESS_DENIED, "not written");
     EXPECT_EQ(written(), "");
