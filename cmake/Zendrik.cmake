@@ -108,10 +108,21 @@ function(zendrik_benchmark)
 endfunction()
 
 # A manual page written in scdoc (NAME.SECTION.scd beside the program's sources): generated at
-# build time into <build>/man/manSECTION, installed compressed as Debian wants it.
-find_program(ZENDRIK_SCDOC scdoc REQUIRED)
-find_program(ZENDRIK_GZIP gzip REQUIRED)
+# build time into <build>/man/manSECTION, installed compressed as Debian wants it, under
+# INSTALL_NAME (NAME.SECTION) when the installed command has another name. Nothing without
+# ZENDRIK_MANPAGES, so scdoc is needed only for them.
+#   zendrik_manual(source [INSTALL_NAME page])
+if(ZENDRIK_MANPAGES)
+  find_program(ZENDRIK_SCDOC scdoc REQUIRED)
+  find_program(ZENDRIK_GZIP gzip REQUIRED)
+else()
+  message(STATUS "Manual pages left out (ZENDRIK_MANPAGES=OFF)")
+endif()
 function(zendrik_manual source)
+  if(NOT ZENDRIK_MANPAGES)
+    return()
+  endif()
+  cmake_parse_arguments(M "" "INSTALL_NAME" "" ${ARGN})
   get_filename_component(source ${source} ABSOLUTE)
   get_filename_component(page ${source} NAME_WLE)
   string(REGEX MATCH "[0-9]$" section ${page})
@@ -125,5 +136,9 @@ function(zendrik_manual source)
     VERBATIM)
   add_custom_target(manual_${page} ALL DEPENDS ${folder}/${page} ${folder}/${page}.gz)
   set_property(GLOBAL APPEND PROPERTY ZENDRIK_MANUALS manual_${page})
-  install(FILES ${folder}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  if(NOT M_INSTALL_NAME)
+    set(M_INSTALL_NAME ${page})
+  endif()
+  install(FILES ${folder}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+    RENAME ${M_INSTALL_NAME}.gz)
 endfunction()
