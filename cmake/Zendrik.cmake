@@ -60,18 +60,38 @@ function(zendrik_warnings target)
 endfunction()
 
 # A process-wide platform library (one copy per process): shared, own $ORIGIN RUNPATH,
-# no undefined symbols.
+# no undefined symbols. Hidden visibility: only what its public headers mark with the
+# library's export macro is exported (platform/<library>/exports.txt lists it, and the test
+# <name>_exports holds the built library to that list).
 function(zendrik_platform_library name)
   add_library(${name} SHARED ${ARGN})
   zendrik_warnings(${name})
+  set(map ${PROJECT_SOURCE_DIR}/cmake/platform_library.map)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN"
-    CXX_VISIBILITY_PRESET default)
-  target_link_options(${name} PRIVATE ${ZENDRIK_NO_UNDEFINED})
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${map})
+  target_link_options(${name} PRIVATE ${ZENDRIK_NO_UNDEFINED} -Wl,--version-script=${map})
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zendrik)
+  # The exported symbols against the list beside the library's sources.
+  set(exports ${CMAKE_CURRENT_SOURCE_DIR}/exports.txt)
+  set(check ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
+  if(NOT TARGET update_exports)
+    add_custom_target(update_exports COMMENT "Recording the exported symbols of the platform libraries")
+  endif()
+  add_custom_target(update_exports_${name}
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> -DLIST=${exports} -DUPDATE=ON -P ${check}
+    DEPENDS ${name} VERBATIM)
+  add_dependencies(update_exports update_exports_${name})
+  if(BUILD_TESTING)
+    add_test(NAME ${name}_exports
+      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> -DLIST=${exports} -P ${check})
+    set_tests_properties(${name}_exports PROPERTIES LABELS exports TIMEOUT 60)
+  endif()
 endfunction()
 
 # A GoogleTest program registered with CTest as one test. LABELS go to ctest -L.

@@ -10,7 +10,7 @@
         print(automation.last_error())   # code, text and the platform's reason
     port.close()
 
-The package loads the client runtime (libzautomation.so) from two folders above itself, so it
+The package loads the client runtime (libzautomation.so.1) from two folders above itself, so it
 works in place in the build tree (build/lib/python) and in an installation
 (<prefix>/lib/zendrik/python) without any path set by hand. ZENDRIK_TRACE=1 (or a file name)
 traces what the libraries do.

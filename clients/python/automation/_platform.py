@@ -19,7 +19,7 @@ def _declare(library, name, restype, *argtypes):
     return function
 
 
-base = ctypes.CDLL(os.path.join(LIBRARY_DIR, "libzbase.so"))
+base = ctypes.CDLL(os.path.join(LIBRARY_DIR, "libzbase.so.1"))
 GetLastError = _declare(base, "GetLastError", c_uint32)
 last_error_detail = _declare(base, "zendrik_last_error_detail", c_uint32, c_char_p, c_uint32)
 error_text = _declare(base, "zendrik_error_text", c_uint32, c_uint32, c_char_p, c_uint32)

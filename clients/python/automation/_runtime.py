@@ -1,4 +1,4 @@
-"""The client runtime library (libzautomation.so) and the component ABI as ctypes sees it."""
+"""The client runtime library (libzautomation.so.1) and the component ABI as ctypes sees it."""
 
 import ctypes
 import os
@@ -9,7 +9,9 @@ from ctypes import (POINTER, CFUNCTYPE, Structure, Union, byref, c_double, c_flo
 # an installation (<prefix>/lib/zendrik), so the runtime is two folders up.
 _PACKAGE_DIR = os.path.dirname(os.path.realpath(__file__))
 LIBRARY_DIR = os.path.dirname(os.path.dirname(_PACKAGE_DIR))
-LIBRARY_PATH = os.path.join(LIBRARY_DIR, "libzautomation.so")
+# By its soname, as the dynamic linker would load it: the unversioned name is a development
+# link, and a later major version is another library.
+LIBRARY_PATH = os.path.join(LIBRARY_DIR, "libzautomation.so.1")
 
 if not os.path.exists(LIBRARY_PATH):
     raise ImportError("automation: client runtime not found at %s" % LIBRARY_PATH)

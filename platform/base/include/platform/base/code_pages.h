@@ -1,6 +1,8 @@
 // Code pages: ANSI is Windows-1252, OEM is 850; both fixed 256-entry tables.
 #pragma once
 
+#include "platform/base/export.h"
+
 #include "platform/wintypes.h"
 
 #include <optional>
@@ -16,13 +18,13 @@ constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 // OEM <-> ANSI through Unicode, in place when source and destination are the same. A character
 // without an equivalent takes its best fit (the unaccented letter, the ASCII look-alike of a
 // quote or dash, "-", "|" or "+" for box-drawing lines), otherwise "?".
-BOOL OemToCharA(LPCSTR source, LPSTR destination);
-BOOL CharToOemA(LPCSTR source, LPSTR destination);
-BOOL OemToCharBuffA(LPCSTR source, LPSTR destination, DWORD length);
-BOOL CharToOemBuffA(LPCSTR source, LPSTR destination, DWORD length);
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
+ZBASE_API BOOL OemToCharA(LPCSTR source, LPSTR destination);
+ZBASE_API BOOL CharToOemA(LPCSTR source, LPSTR destination);
+ZBASE_API BOOL OemToCharBuffA(LPCSTR source, LPSTR destination, DWORD length);
+ZBASE_API BOOL CharToOemBuffA(LPCSTR source, LPSTR destination, DWORD length);
+ZBASE_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
                         WCHAR* destination, int destinationLength);
-int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sourceLength,
+ZBASE_API int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sourceLength,
                         LPSTR destination, int destinationLength, LPCSTR defaultChar,
                         BOOL* usedDefaultChar);
 // Both: a source length of -1 means NUL-terminated, the NUL counted and converted; a length of
@@ -33,9 +35,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sou
 
 namespace zendrik::base {
 // One character of a code page as Unicode, and back (best fit unless told otherwise).
-char16_t ansiToUnicode(unsigned char c);
-char16_t oemToUnicode(unsigned char c);
+ZBASE_API char16_t ansiToUnicode(unsigned char c);
+ZBASE_API char16_t oemToUnicode(unsigned char c);
 enum class BestFitMode { Allowed, Forbidden };
-std::optional<unsigned char> unicodeToAnsi(char16_t c, BestFitMode mode = BestFitMode::Allowed);
-std::optional<unsigned char> unicodeToOem(char16_t c, BestFitMode mode = BestFitMode::Allowed);
+ZBASE_API std::optional<unsigned char> unicodeToAnsi(char16_t c, BestFitMode mode = BestFitMode::Allowed);
+ZBASE_API std::optional<unsigned char> unicodeToOem(char16_t c, BestFitMode mode = BestFitMode::Allowed);
 }  // namespace zendrik::base

@@ -4,6 +4,8 @@
 // the calling thread's last-error code on failure; nothing throws.
 #pragma once
 
+#include "platform/base/export.h"
+
 #include "platform/wintypes.h"
 
 #include <string>
@@ -74,33 +76,33 @@ constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr DWORD WSAHOST_NOT_FOUND = 11001;
 
 extern "C" {
-DWORD GetLastError();
-void SetLastError(DWORD code);
+ZBASE_API DWORD GetLastError();
+ZBASE_API void SetLastError(DWORD code);
 }
 
 // The detail of the calling thread's last failure in the system's own words ("/dev/ttyUSB0:
 // permission denied; the device belongs to group dialout"), or "" when the failure that set
 // the current code recorded none. Stores at most size - 1 characters and a NUL; returns the
 // detail's full length. A detail lasts until the last-error code changes.
-extern "C" DWORD zendrik_last_error_detail(LPSTR buffer, DWORD size);
+extern "C" ZBASE_API DWORD zendrik_last_error_detail(LPSTR buffer, DWORD size);
 // FormatMessageA's text of a code without CR LF, "" for a code without one; unlike
 // FormatMessageA it never changes the last error, so a host can read code, detail and text
 // in any order. Same buffer rule and result as above.
-extern "C" DWORD zendrik_error_text(DWORD code, LPSTR buffer, DWORD size);
+extern "C" ZBASE_API DWORD zendrik_error_text(DWORD code, LPSTR buffer, DWORD size);
 
 namespace zendrik::base {
 
 // Sets the last-error code together with its detail (and traces the failure).
-void setLastErrorDetail(DWORD code, std::string_view detail);
-void setLastErrorDetailf(DWORD code, const char* format, ...) __attribute__((format(printf, 2, 3)));
-std::string lastErrorDetail();
+ZBASE_API void setLastErrorDetail(DWORD code, std::string_view detail);
+ZBASE_API void setLastErrorDetailf(DWORD code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+ZBASE_API std::string lastErrorDetail();
 // The C library's English description of an errno value, lower case ("permission denied"),
 // whatever locale the host set; for details.
-std::string errnoText(int error);
+ZBASE_API std::string errnoText(int error);
 
 // Sets the last error from an errno value with the closest Windows code.
-void setLastErrorFromErrno(int error);
-DWORD windowsErrorFromErrno(int error);
+ZBASE_API void setLastErrorFromErrno(int error);
+ZBASE_API DWORD windowsErrorFromErrno(int error);
 
 }  // namespace zendrik::base
 
@@ -113,5 +115,5 @@ constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 // FORMAT_MESSAGE_FROM_SYSTEM is served (ERROR_INVALID_PARAMETER otherwise); language 0 or any
 // English language id; a buffer too small for text and NUL gives 0 and
 // ERROR_INSUFFICIENT_BUFFER. Returns the characters stored without the NUL.
-extern "C" DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
+extern "C" ZBASE_API DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
                                 LPSTR buffer, DWORD size, void* arguments);

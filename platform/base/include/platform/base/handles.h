@@ -1,6 +1,8 @@
 // Handles, the kernel objects they name, events and waits.
 #pragma once
 
+#include "platform/base/export.h"
+
 #include "platform/base/errors.h"
 #include "platform/wintypes.h"
 
@@ -9,7 +11,7 @@
 #include <mutex>
 
 // Handles. A HANDLE names a kernel object owned by the handle table; CloseHandle deletes it.
-BOOL CloseHandle(HANDLE handle);
+ZBASE_API BOOL CloseHandle(HANDLE handle);
 
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
@@ -18,26 +20,27 @@ constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 struct SECURITY_ATTRIBUTES;
 
 // Events (eventfd-backed, so they are pollable descriptors and can be counted).
-HANDLE CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
-BOOL SetEvent(HANDLE event);
-BOOL ResetEvent(HANDLE event);
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+ZBASE_API HANDLE CreateEventA(SECURITY_ATTRIBUTES* attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
+ZBASE_API BOOL SetEvent(HANDLE event);
+ZBASE_API BOOL ResetEvent(HANDLE event);
+ZBASE_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
-void Sleep(DWORD milliseconds);
-DWORD GetTickCount();
+ZBASE_API void Sleep(DWORD milliseconds);
+ZBASE_API DWORD GetTickCount();
 
 namespace zendrik::base {
 
 // Base of every object a HANDLE can name. Other layers (comm's devices) derive from it.
-class KernelObject {
+// Its destructor is defined in the library, so its type information exists once, there.
+class ZBASE_API KernelObject {
 public:
-    virtual ~KernelObject() = default;
+    virtual ~KernelObject();
 };
 
 // An event on an eventfd: signalled while its counter is non-zero, so other layers can poll
 // fd() for POLLIN together with their own descriptors. A manual-reset event stays signalled
 // until reset(); an automatic one is consumed by the wait that sees it.
-class Event : public KernelObject {
+class ZBASE_API Event : public KernelObject {
 public:
     enum class Reset { Manual, Automatic };
     enum class State { Clear, Signalled };
@@ -68,9 +71,9 @@ private:
 };
 
 // Takes ownership; returns the new handle (never null, never INVALID_HANDLE_VALUE).
-HANDLE registerHandle(std::unique_ptr<KernelObject> object);
+ZBASE_API HANDLE registerHandle(std::unique_ptr<KernelObject> object);
 // The object behind a live handle, or null (ERROR_INVALID_HANDLE set) for a stale one.
-KernelObject* objectOf(HANDLE handle);
+ZBASE_API KernelObject* objectOf(HANDLE handle);
 // The object as T, or null with ERROR_INVALID_HANDLE when the handle is stale or names
 // another kind of object.
 template <typename T> T* handleAs(HANDLE handle)
@@ -82,6 +85,6 @@ template <typename T> T* handleAs(HANDLE handle)
     return typed;
 }
 // Number of live handles of the process, for leak checks in tests.
-std::size_t liveHandleCount();
+ZBASE_API std::size_t liveHandleCount();
 
 }  // namespace zendrik::base

@@ -1,6 +1,8 @@
 // Windows-style paths on POSIX and the directory search.
 #pragma once
 
+#include "platform/base/export.h"
+
 #include "platform/wintypes.h"
 
 #include <string>
@@ -41,19 +43,19 @@ struct WIN32_FIND_DATAA {
 // without regard to ASCII case. A pattern ending with a separator finds nothing
 // (ERROR_FILE_NOT_FOUND); a missing folder gives ERROR_PATH_NOT_FOUND. A symbolic link to a
 // folder counts as a folder. Names too long for cFileName are left out.
-HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
-BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);  // ERROR_NO_MORE_FILES at the end
-BOOL FindClose(HANDLE search);
+ZBASE_API HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+ZBASE_API BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);  // ERROR_NO_MORE_FILES at the end
+ZBASE_API BOOL FindClose(HANDLE search);
 // Attributes of an entry; a trailing separator is allowed after a folder only.
-DWORD GetFileAttributesA(LPCSTR path);
+ZBASE_API DWORD GetFileAttributesA(LPCSTR path);
 // The process's current folder; the size needed (NUL included) when the buffer is too small.
-DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+ZBASE_API DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 
 namespace zendrik::base {
 
 // `path` with its links, "." and ".." resolved (realpath), or `path` itself where it does not
 // resolve (a file that does not exist yet, say).
-std::string resolvedPath(const std::string& path);
+ZBASE_API std::string resolvedPath(const std::string& path);
 
 // The pure part of a path: its components after the dot, dot-dot and trailing dot/blank rules.
 struct WindowsPath {
@@ -61,7 +63,7 @@ struct WindowsPath {
     bool trailingSeparator = false;
     std::vector<std::string> components;
 };
-WindowsPath splitWindowsPath(std::string_view path);
+ZBASE_API WindowsPath splitWindowsPath(std::string_view path);
 
 // A Windows-style path resolved against the file system. `path` is the POSIX path, with the
 // on-disk spelling of every component that exists and the given spelling of the rest.
@@ -71,9 +73,9 @@ struct ResolvedPath {
     bool parentExists = false;   // every component but the last names an entry
     bool trailingSeparator = false;
 };
-ResolvedPath resolvePath(std::string_view windowsPath);
+ZBASE_API ResolvedPath resolvePath(std::string_view windowsPath);
 
 // Win32 attributes and times of a POSIX path (stat, so links count as what they point to).
-bool findDataOf(const std::string& posixPath, std::string_view name, WIN32_FIND_DATAA& data);
+ZBASE_API bool findDataOf(const std::string& posixPath, std::string_view name, WIN32_FIND_DATAA& data);
 
 }  // namespace zendrik::base

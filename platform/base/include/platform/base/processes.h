@@ -1,6 +1,8 @@
 // The running module's own file name, and starting child processes.
 #pragma once
 
+#include "platform/base/export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,8 +13,8 @@ namespace zendrik::base {
 
 // The file name of the shared object or program that contains `address` (dladdr; a program
 // uses /proc/self/exe): full path, and the application name (file name without extension).
-std::string moduleFilePath(const void* address);
-std::string moduleAppName(const void* address);
+ZBASE_API std::string moduleFilePath(const void* address);
+ZBASE_API std::string moduleAppName(const void* address);
 
 }  // namespace zendrik::base
 
@@ -25,12 +27,12 @@ std::string moduleAppName(const void* address);
 // Children started with _P_NOWAIT are reaped when they end (see the README), and only they.
 constexpr int _P_WAIT = 0;
 constexpr int _P_NOWAIT = 1;
-extern "C" std::intptr_t _spawnl(int mode, const char* path, const char* arg0, ...);
+extern "C" ZBASE_API std::intptr_t _spawnl(int mode, const char* path, const char* arg0, ...);
 
 namespace zendrik::base {
 enum class SpawnMode { Wait, NoWait };
-std::intptr_t spawnProcess(SpawnMode mode, std::string_view windowsPath, const std::vector<std::string>& arguments);
+ZBASE_API std::intptr_t spawnProcess(SpawnMode mode, std::string_view windowsPath, const std::vector<std::string>& arguments);
 // Reaps every finished child that spawnProcess started; harmless to call at any time (the
 // message loop may call it when idle). Returns how many of them are still running.
-std::size_t reapFinishedChildren();
+ZBASE_API std::size_t reapFinishedChildren();
 }  // namespace zendrik::base

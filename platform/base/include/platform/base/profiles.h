@@ -1,6 +1,8 @@
 // Private INI profiles over the one atomic INI store every per-user store goes through.
 #pragma once
 
+#include "platform/base/export.h"
+
 #include "platform/wintypes.h"
 
 #include <cstddef>
@@ -17,12 +19,12 @@
 // or double quotes is returned without them. C linkage, so scripts and tools in other
 // languages read and write the stores through the same code.
 extern "C" {
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+ZBASE_API UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+ZBASE_API DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName);
 // A NULL key deletes the section, a NULL value deletes the key. Names or values holding a line
 // break are refused with ERROR_INVALID_PARAMETER (they would forge other lines).
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+ZBASE_API BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 }
 
 namespace zendrik::base {
@@ -30,10 +32,10 @@ namespace zendrik::base {
 // ${XDG_CONFIG_HOME:-$HOME/.config}/zendrik, created 0700 on demand (a relative
 // XDG_CONFIG_HOME is ignored, as the XDG rules say). The path is returned even when it
 // cannot be created; the store that uses it then fails with the last error set.
-std::string configDirectory();
+ZBASE_API std::string configDirectory();
 
 // Names of sections and keys match with ASCII case folding, whatever the locale.
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+ZBASE_API bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // An INI file as lines. Parsing is lenient: a line that is neither "[section]" nor
 // "key=value" (comments, garbage, binary bytes) is kept and written back unchanged, as is
@@ -41,7 +43,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // one read and written; names given to every function are trimmed of blanks and tabs, as the
 // file's own names are; values are trimmed likewise and lose one pair of matching quotes;
 // setValue quotes a value that would otherwise not read back exactly.
-class IniDocument {
+class ZBASE_API IniDocument {
 public:
     static IniDocument parse(std::string_view bytes);
     std::string text() const;
@@ -93,7 +95,7 @@ private:
 // link. A store that is a link is written through to its target; a store without the owner's
 // write bit fails the write (ERROR_ACCESS_DENIED) and stays as it is. Temporary files of
 // writers killed before their rename are removed by the next write, once a minute old.
-class IniStore {
+class ZBASE_API IniStore {
 public:
     explicit IniStore(std::string path) : m_path(std::move(path)) {}
     const std::string& path() const { return m_path; }
@@ -123,12 +125,12 @@ private:
 
 // Where a profile file name lives: a name without a folder in configDirectory(), other names
 // through resolvePath (either separator, names found regardless of case).
-std::string profilePath(std::string_view fileName);
+ZBASE_API std::string profilePath(std::string_view fileName);
 
 // The integer of a profile value: blanks and tabs around it ignored, an optional sign, decimal
 // digits up to the first other character (so "102abc" is 102, "abc" and "" are 0, "0x1A" is 0);
 // a negative number is returned as its 32-bit two's complement; a number outside
 // -2147483648..4294967295 is 0. Locale independent.
-UINT profileIntFromString(std::string_view value);
+ZBASE_API UINT profileIntFromString(std::string_view value);
 
 }  // namespace zendrik::base

@@ -1,6 +1,8 @@
 // Files read and written with the C run time's text mode.
 #pragma once
 
+#include "platform/base/export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,7 +17,7 @@ namespace zendrik::base {
 // LF into CR LF. Binary mode passes bytes unchanged. A read error is not the end of the data:
 // read() returns -1 with the last error set. A folder does not open as a file
 // (ERROR_ACCESS_DENIED). Descriptors are close-on-exec. One thread at a time.
-class FileStream {
+class ZBASE_API FileStream {
 public:
     enum class Access { Read, Write, ReadWrite };
     enum class Creation { OpenExisting, CreateAlways, OpenAlways };

@@ -1,6 +1,8 @@
 // The opt-in trace of every layer.
 #pragma once
 
+#include "platform/base/export.h"
+
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -11,7 +13,7 @@ namespace zendrik::base {
 // loads; ZENDRIK_TRACE_DATA=1 adds the bytes of every transfer. Callers test tracing()
 // first, so a process without the variable pays one load and a branch per event.
 enum TraceLevel : int { kTraceOff = 0, kTraceEvents = 1, kTraceData = 2 };
-extern std::atomic<int> g_traceLevel;
+extern ZBASE_API std::atomic<int> g_traceLevel;
 inline bool tracing()
 {
     return g_traceLevel.load(std::memory_order_relaxed) != kTraceOff;
@@ -21,13 +23,13 @@ inline bool tracingData()
     return g_traceLevel.load(std::memory_order_relaxed) >= kTraceData;
 }
 // One line "zendrik[pid] hh:mm:ss.mmm area: text", written with one write().
-void trace(const char* area, const char* format, ...) __attribute__((format(printf, 2, 3)));
+ZBASE_API void trace(const char* area, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // "area: what N bytes: 41 42 0D".
-void traceBytes(const char* area, const char* what, const void* bytes, std::size_t count);
+ZBASE_API void traceBytes(const char* area, const char* what, const void* bytes, std::size_t count);
 // Sends the trace to the file `path` (appended to; "stderr" for standard error) at `level`
 // from now on, as ZENDRIK_TRACE and ZENDRIK_TRACE_DATA do at load; kTraceOff switches it off.
 // For hosts that choose the trace themselves, and for tests. false, and the trace off, when
 // the file does not open.
-bool setTraceTarget(const std::string& path, TraceLevel level);
+ZBASE_API bool setTraceTarget(const std::string& path, TraceLevel level);
 
 }  // namespace zendrik::base
