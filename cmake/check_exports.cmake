@@ -11,9 +11,13 @@ string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(built "")
 foreach(line IN LISTS lines)
-  # "<address> <type> <name>"; weak and strong alike: both are surface.
+  # "<address> <type> <name>"; weak and strong alike: both are surface. What a sanitizer adds
+  # (ASan's indicator beside each exported variable, say) is its own, not the library's.
   if(line MATCHES "^[0-9a-f]+ [A-Za-z] (.+)$")
-    list(APPEND built "${CMAKE_MATCH_1}")
+    set(symbol "${CMAKE_MATCH_1}")
+    if(NOT symbol MATCHES "^(__odr_asan|__asan_|__tsan_|__ubsan_|__sanitizer_|__sancov_)")
+      list(APPEND built "${symbol}")
+    endif()
   endif()
 endforeach()
 list(REMOVE_DUPLICATES built)
