@@ -75,7 +75,11 @@ function(zendrik_platform_library name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${map})
-  target_link_options(${name} PRIVATE ${ZENDRIK_NO_UNDEFINED} -Wl,--version-script=${map})
+  # Never unloaded: a host that dlcloses the last module using the library must not take the
+  # process's window manager, handle table or registered messages with it (it would leak them
+  # and start afresh on the next load). Hidden symbols no longer pin it by accident, as the
+  # standard library's unique symbols did, so the flag says it.
+  target_link_options(${name} PRIVATE ${ZENDRIK_NO_UNDEFINED} -Wl,--version-script=${map} -Wl,-z,nodelete)
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zendrik)
   # The exported symbols against the list beside the library's sources.
   set(exports ${CMAKE_CURRENT_SOURCE_DIR}/exports.txt)
