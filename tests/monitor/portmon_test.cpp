@@ -500,3 +500,16 @@ TEST(PortMonitorProgram, RefusesWhatItCannotDo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PortMonitorProgram, AStoredPortOutOfRangeFailsAsTheLibraryFailsIt)
+{
+    testsupport::ConfigHome home;
+    ASSERT_TRUE(WritePrivateProfileStringA("Zendrik", "Port", "9", "zendrik.ini"));
+    const auto result = testsupport::runProgram(ZENDRIK_PORTMON, { "--headless" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("\"Port\"=9 "), std::string::npos) << result.err;
+}
+
+}  // namespace

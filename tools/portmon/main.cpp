@@ -100,15 +100,16 @@ private:
         LoadPortSettings(settings);
         std::vector<int> numbers = options->ports;
         if (numbers.empty())
-            numbers.push_back(settings.port >= 0 && settings.port <= 3 ? settings.port + 1 : 1);
+            numbers.push_back(settings.port + 1);  // as the library opens it: a bad index fails
 
         std::vector<std::unique_ptr<PortWatch>> ports;
         std::string names;
         for (int number : numbers) {
             auto port = std::make_unique<PortWatch>(number, settings);
             if (!port->open()) {
+                const std::string detail = zendrik::base::lastErrorDetail();
                 std::fprintf(stderr, "zendrik-portmon: cannot open %s: %s\n", port->name().c_str(),
-                             zendrik::tools::lastErrorText().c_str());
+                             detail.empty() ? zendrik::tools::lastErrorText().c_str() : detail.c_str());
                 return 1;
             }
             names += (names.empty() ? "" : " ") + port->name();
