@@ -513,3 +513,18 @@ TEST(PortMonitorProgram, AStoredPortOutOfRangeFailsAsTheLibraryFailsIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PortMonitorProgram, WithoutADesktopSaysSoInOneLine)
+{
+    testsupport::ConfigHome home;
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM1", pty.devicePath().c_str(), "ports.ini"));
+    testsupport::ScopedEnv desktop("ZENDRIK_DESKTOP", std::string("none"));
+    const auto result = testsupport::runProgram(ZENDRIK_PORTMON, { "COM1" });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "zendrik-portmon: no display is available\n");
+}
+
+}  // namespace

@@ -123,17 +123,16 @@ private:
             return 1;
         }
 
-        bool anyWindow = false;
         for (std::size_t i = 0; i < ports.size(); ++i) {
             zendrik::ui::MonitorOptions monitor = options->monitor;
             monitor.caption = ports[i]->name() + " traffic";
             if (i > 0 && monitor.x == CW_USEDEFAULT) {
                 monitor.x = monitor.y = kWindowOffset * static_cast<int>(i);
             }
-            anyWindow = ports[i]->showWindow(monitor) || anyWindow;
+            // Without a desktop the class library says so once ("no display is available");
+            // the timeline goes on.
+            ports[i]->showWindow(monitor);
         }
-        if (!anyWindow)
-            std::fputs("zendrik-portmon: no desktop, the traffic is not shown in a window\n", stderr);
         for (const auto& port : ports)
             output.note(port->name(), "monitoring " + port->devicePath());
 
