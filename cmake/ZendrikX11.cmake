@@ -23,6 +23,9 @@ else()
   if(TARGET PkgConfig::ZENDRIK_XCB)
     set(ZENDRIK_HAVE_X11 ON)
     message(STATUS "X11 presenter: on (ZENDRIK_X11=${zendrik_x11})")
+  elseif(NOT PkgConfig_FOUND)
+    message(STATUS "X11 presenter: off (ZENDRIK_X11=AUTO and pkg-config, which finds XCB, is missing); "
+      "ZENDRIK_X11=ON makes this an error")
   else()
     list(JOIN zendrik_xcb_modules ", " zendrik_xcb_list)
     message(STATUS "X11 presenter: off (ZENDRIK_X11=AUTO and one of ${zendrik_xcb_list} is missing); "
