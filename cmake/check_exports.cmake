@@ -12,10 +12,12 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(built "")
 foreach(line IN LISTS lines)
   # "<address> <type> <name>"; weak and strong alike: both are surface. What a sanitizer adds
-  # (ASan's indicator beside each exported variable, say) is its own, not the library's.
+  # (ASan's indicator beside each exported variable, say) is its own, not the library's, and
+  # so are the linker's section markers, which it exports only for some libraries.
   if(line MATCHES "^[0-9a-f]+ [A-Za-z] (.+)$")
     set(symbol "${CMAKE_MATCH_1}")
-    if(NOT symbol MATCHES "^(__odr_asan|__asan_|__tsan_|__ubsan_|__sanitizer_|__sancov_)")
+    if(NOT symbol MATCHES "^(__odr_asan|__asan_|__tsan_|__ubsan_|__sanitizer_|__sancov_)"
+       AND NOT symbol MATCHES "^(__bss_start|_edata|_end)$")
       list(APPEND built "${symbol}")
     endif()
   endif()
