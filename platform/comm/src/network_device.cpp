@@ -360,37 +360,6 @@ BOOL NetworkDevice::purge(DWORD flags)
     return TRUE;
 }
 
-// ---- Settings that stay on this side.
-
-BOOL NetworkDevice::setMask(DWORD mask)
-{
-    m_mask = mask;
-    return TRUE;
-}
-
-BOOL NetworkDevice::getMask(DWORD& mask)
-{
-    mask = m_mask;
-    return TRUE;
-}
-
-BOOL NetworkDevice::setupQueues(DWORD, DWORD)
-{
-    return TRUE;
-}
-
-BOOL NetworkDevice::setTimeouts(const COMMTIMEOUTS& timeouts)
-{
-    m_timeouts = timeouts;
-    return TRUE;
-}
-
-BOOL NetworkDevice::getTimeouts(COMMTIMEOUTS& timeouts)
-{
-    timeouts = m_timeouts;
-    return TRUE;
-}
-
 // ---- Reading.
 
 BOOL NetworkDevice::clearError(DWORD& errors, COMSTAT& status)
@@ -499,8 +468,7 @@ BOOL NetworkDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
         appendData(m_pending.wire, buffer, count);
     else
         m_pending.wire.assign(static_cast<const char*>(buffer), count);
-    const auto total = static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
-        + m_timeouts.WriteTotalTimeoutConstant;
+    const std::uint64_t total = writeTimeLimit(count);
     if (total)
         m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);
 

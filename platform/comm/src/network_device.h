@@ -26,12 +26,7 @@ public:
     static std::unique_ptr<NetworkDevice> open(const NetworkPort& port, const std::string& label, NetFailure& failure);
     ~NetworkDevice() override;
 
-    BOOL setMask(DWORD mask) override;
-    BOOL getMask(DWORD& mask) override;
-    BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
     BOOL purge(DWORD flags) override;
-    BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
-    BOOL getTimeouts(COMMTIMEOUTS& timeouts) override;
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
@@ -95,8 +90,6 @@ private:
     bool m_gone = false;
     std::string m_goneReason;
 
-    DWORD m_mask = 0;
-    COMMTIMEOUTS m_timeouts {};
     DCB m_dcb {};
     PendingWrite m_pending;
 };
