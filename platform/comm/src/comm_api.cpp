@@ -81,7 +81,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     } else if (const auto network = parseNetworkPort(path)) {
         label = port + " (" + path + ")";
         NetFailure failure;
-        device = NetworkDevice::open(*network, failure);
+        device = NetworkDevice::open(*network, label, failure);
         if (!device) {
             base::setLastErrorDetail(failure.error, label + ": " + failure.detail);
             return INVALID_HANDLE_VALUE;
