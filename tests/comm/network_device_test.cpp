@@ -247,6 +247,11 @@ TEST_P(NetworkPortTest, RefusedSettingIsExplainedInOneTraceLine)
                                  "flow none"),
               1)
         << ::testing::PrintToString(lines);
+    for (const auto& line : lines)  // the failure's own lines name the port too
+        EXPECT_NE(line.find("COM2 (" + m_server->url() + "): "), std::string::npos) << line;
+    const std::string detail = zendrik::base::lastErrorDetail();
+    EXPECT_EQ(detail.rfind("COM2 (" + m_server->url() + "): line settings refused: ", 0), 0u) << detail;
+    EXPECT_NE(detail.find("; the server answered with other settings"), std::string::npos) << detail;
 }
 
 TEST_P(NetworkPortTest, SetXoffHoldsOutputUntilSetXon)
