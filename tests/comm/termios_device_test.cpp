@@ -5,12 +5,12 @@
 #include "termios2_rate.h"
 #include "termios_modem.h"
 #include "test_support.h"
+#include "trace_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <cstring>
-#include <fstream>
 #include <thread>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -362,9 +362,7 @@ TEST_F(TermiosDeviceTest, WithoutModemLinesTheLineFunctionsFailAndSaySo)
 // each with a detail that says so, and the trace writes it once.
 TEST_F(TermiosDeviceTest, AVanishedDeviceSaysSoOnceInTheTrace)
 {
-    testsupport::TempDir dir;
-    const std::string traceFile = dir.file("trace.log");
-    ASSERT_TRUE(zendrik::base::testing::traceTo(traceFile, zendrik::base::kTraceEvents));
+    const TraceCapture trace;
     m_pty.hangUp();
     const std::string gone = m_pty.devicePath() + ": the device went away (hang-up)";
     char buffer[4];
@@ -390,14 +388,13 @@ TEST_F(TermiosDeviceTest, AVanishedDeviceSaysSoOnceInTheTrace)
     EXPECT_TRUE(ReadFile(m_port, buffer, sizeof buffer, &n, &ov));
     EXPECT_EQ(n, 0u);
     EXPECT_FALSE(ClearCommError(m_port, &errors, &status));
-    zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
 
-    std::ifstream in(traceFile);
-    std::string line;
-    int mentions = 0;
-    while (std::getline(in, line))
-        mentions += line.find("went away") != std::string::npos;
-    EXPECT_EQ(mentions, 1);
+    std::vector<std::string> mentions;
+    for (const auto& line : trace.lines()) {
+        if (line.find("went away") != std::string::npos)
+            mentions.push_back(line);
+    }
+    EXPECT_EQ(mentions, std::vector<std::string> { "error: 31: " + gone });
 }
 
 // Lines with modem lines and error counters are not on the test machine: their mapping is

@@ -287,7 +287,7 @@ BOOL NetworkDevice::setState(const DCB& dcb)
     }
     const auto result = m_session->setLine(*line);
     if (!result) {
-        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, "RFC 2217 cannot carry them");
+        fail(ERROR_INVALID_PARAMETER, "RFC 2217 cannot carry them");
         return FALSE;
     }
     if (*result == Exchange::Confirmed) {
@@ -298,9 +298,9 @@ BOOL NetworkDevice::setState(const DCB& dcb)
         return failGone();
     // The session put the previous settings back.
     if (*result == Exchange::Differs)
-        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, "the server answered with other settings");
+        fail(ERROR_INVALID_PARAMETER, "the server answered with other settings");
     else
-        base::setLastErrorDetail(ERROR_TIMEOUT, "the server did not confirm them in time");
+        fail(ERROR_TIMEOUT, "the server did not confirm them in time");
     return FALSE;
 }
 
