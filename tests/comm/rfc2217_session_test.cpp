@@ -130,7 +130,8 @@ private:
         if (!answersRequests)
             return;
         if (command == kSignature) {
-            appendComPort(reply, kServerAnswerOffset + kSignature, signature);
+            if (value.empty())  // a query; a signature with text only informs
+                appendComPort(reply, kServerAnswerOffset + kSignature, signature);
             return;
         }
         if (command == kSetControl && value[0] >= 4 && value[0] <= 12)
@@ -201,13 +202,15 @@ struct Rig {
     Session session { link, "COM9 (scripted)" };
 };
 
+void openRig(Rig& rig)
+{
+    ASSERT_EQ(rig.session.open(Clock::now() + 2s), Session::Opening::Ready);
+    rig.server.requests.clear();
+}
+
 class SessionTest : public ::testing::Test {
 protected:
-    void openSession()
-    {
-        ASSERT_EQ(m_session.open(Clock::now() + 2s), Session::Opening::Ready);
-        m_server.requests.clear();
-    }
+    void openSession() { openRig(m_rig); }
     // Takes in what the server sent until `done` holds; false after a second without it.
     bool pumpUntil(const std::function<bool()>& done)
     {
@@ -318,29 +321,29 @@ TEST_F(SessionTest, LineSettingsAreConfirmedOrPutBack)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        m_server.overrides.clear();
-        openSession();
-        ASSERT_EQ(m_session.setLine(previous), Session::Exchange::Confirmed);
-        m_server.requests.clear();
-        m_server.overrides = row.overrides;
-        m_server.reversesAnswers = std::string(row.name) == "confirmed in another order";
+        Rig rig;
+        openRig(rig);
+        ASSERT_EQ(rig.session.setLine(previous), Session::Exchange::Confirmed);
+        rig.server.requests.clear();
+        rig.server.overrides = row.overrides;
+        rig.server.reversesAnswers = std::string(row.name) == "confirmed in another order";
 
-        EXPECT_EQ(m_session.setLine(row.line), row.result);
+        EXPECT_EQ(rig.session.setLine(row.line), row.result);
         const auto asked = rfc2217::requestsForLine(row.line);
         ASSERT_TRUE(asked);
         std::vector<std::pair<std::uint8_t, std::string>> expected;
         for (const auto& request : *asked)
             expected.emplace_back(request.command, request.value);
         if (row.result == Session::Exchange::Confirmed) {
-            EXPECT_EQ(m_session.line(), row.line);
+            EXPECT_EQ(rig.session.line(), row.line);
         } else {
             // The previous line goes out again, and the session holds it.
             const auto back = rfc2217::requestsForLine(previous);
             for (const auto& request : *back)
                 expected.emplace_back(request.command, request.value);
-            EXPECT_EQ(m_session.line(), previous);
+            EXPECT_EQ(rig.session.line(), previous);
         }
-        EXPECT_EQ(m_server.requests, expected);
+        EXPECT_EQ(rig.server.requests, expected);
     }
 }
 
@@ -401,13 +404,24 @@ TEST_F(SessionTest, SuspendHoldsDataUntilResumeWhileCommandsStillGo)
 TEST_F(SessionTest, BytesOwedGoOutBeforeData)
 {
     openSession();
-    // The first half of a doubled 0xFF went with an earlier write: its second half comes first.
+    // A full link: the second half of a doubled 0xFF whose first half went cannot follow yet,
+    // and no data may pass it.
+    const std::string block(4096, 'x');
+    while (m_session.sendData(block) > 0) {
+    }
     m_session.oweEscapeTail();
-    ASSERT_FALSE(m_session.owes());
-    EXPECT_EQ(m_session.sendData("\xff\xff" "a"), 3u);
-    char buffer[8];
-    EXPECT_EQ(recv(m_serverFd, buffer, sizeof buffer, MSG_DONTWAIT), 4);
-    EXPECT_EQ(std::string(buffer, 4), "\xff\xff\xff" "a");
+    EXPECT_TRUE(m_session.owes());
+    EXPECT_EQ(m_session.sendData("a"), 0u);
+    char buffer[65536];
+    std::string arrived;
+    for (ssize_t n; (n = recv(m_serverFd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+        arrived.append(buffer, static_cast<std::size_t>(n));
+    ASSERT_EQ(arrived.find_first_not_of('x'), std::string::npos);
+
+    EXPECT_EQ(m_session.sendData("a"), 1u);
+    EXPECT_FALSE(m_session.owes());
+    EXPECT_EQ(recv(m_serverFd, buffer, sizeof buffer, MSG_DONTWAIT), 2);
+    EXPECT_EQ(std::string(buffer, 2), "\xff" "a");
 }
 
 class SessionTraceTest : public SessionTest {

@@ -1,6 +1,7 @@
 #include "network_device.h"
 
 #include "tcp_connection.h"
+#include "telnet_codec.h"
 
 #include <algorithm>
 #include <cerrno>
