@@ -44,4 +44,11 @@ void applyAnswer(std::uint8_t command, std::string_view value, LineConfig& line)
 // "9600 8-N-1, flow none" for a report.
 std::string describeLine(const LineConfig& line);
 
+// A COM-PORT command and its value in words, as the trace shows requests and answers:
+// "SET-BAUDRATE 19200", "SET-PARITY query", "SET-CONTROL DTR on".
+std::string describeCommand(std::uint8_t command, std::string_view value);
+
+// A server's text trimmed to one printable line (at most 200 bytes looked at), for a report.
+std::string printableLine(std::string_view text);
+
 }  // namespace zendrik::comm::rfc2217

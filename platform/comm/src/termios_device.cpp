@@ -126,24 +126,6 @@ void TermiosDevice::setModemLine(int line, bool high)
     ioctl(m_fd, high ? TIOCMBIS : TIOCMBIC, &line);
 }
 
-BOOL TermiosDevice::setMask(DWORD mask)
-{
-    m_mask = mask;
-    return TRUE;
-}
-
-BOOL TermiosDevice::getMask(DWORD& mask)
-{
-    mask = m_mask;
-    return TRUE;
-}
-
-BOOL TermiosDevice::setupQueues(DWORD, DWORD)
-{
-    // The kernel's queues have a fixed size; the request is accepted as a hint.
-    return TRUE;
-}
-
 BOOL TermiosDevice::purge(DWORD flags)
 {
     if (flags & PURGE_TXABORT) {
@@ -159,18 +141,6 @@ BOOL TermiosDevice::purge(DWORD flags)
     const bool rx = flags & PURGE_RXCLEAR;
     if ((tx || rx) && tcflush(m_fd, tx && rx ? TCIOFLUSH : tx ? TCOFLUSH : TCIFLUSH) != 0)
         return failWithErrno(errno);
-    return TRUE;
-}
-
-BOOL TermiosDevice::setTimeouts(const COMMTIMEOUTS& timeouts)
-{
-    m_timeouts = timeouts;
-    return TRUE;
-}
-
-BOOL TermiosDevice::getTimeouts(COMMTIMEOUTS& timeouts)
-{
-    timeouts = m_timeouts;
     return TRUE;
 }
 
@@ -347,8 +317,7 @@ BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
     m_outputDrained = false;
     m_pending = PendingWrite { &overlapped, static_cast<const unsigned char*>(buffer), count, 0, queuedBefore,
                                std::nullopt };
-    const auto total = static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
-        + m_timeouts.WriteTotalTimeoutConstant;
+    const std::uint64_t total = writeTimeLimit(count);
     if (total)
         m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);
 

@@ -19,12 +19,7 @@ public:
     static std::unique_ptr<TermiosDevice> open(const std::string& path, DWORD& error, OpenFailureFacts& failure);
     ~TermiosDevice() override;
 
-    BOOL setMask(DWORD mask) override;
-    BOOL getMask(DWORD& mask) override;
-    BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
     BOOL purge(DWORD flags) override;
-    BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
-    BOOL getTimeouts(COMMTIMEOUTS& timeouts) override;
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
@@ -58,8 +53,6 @@ private:
     BOOL finishTimedOutWrite(DWORD& done);
 
     int m_fd;
-    DWORD m_mask = 0;
-    COMMTIMEOUTS m_timeouts {};
     DCB m_dcb {};
     LineConfig m_line;
     PendingWrite m_pending;

@@ -237,14 +237,8 @@ BOOL FakeDevice::setMask(DWORD mask)
     FakeCall call = succeeded(CommOp::SetCommMask, mask);
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
-    m_mask = mask;
+    Device::setMask(mask);
     return m_port->record(call);
-}
-
-BOOL FakeDevice::getMask(DWORD& mask)
-{
-    mask = m_mask;
-    return TRUE;
 }
 
 BOOL FakeDevice::setupQueues(DWORD inQueue, DWORD outQueue)
@@ -253,6 +247,7 @@ BOOL FakeDevice::setupQueues(DWORD inQueue, DWORD outQueue)
     FakeCall call = succeeded(CommOp::SetupComm, inQueue, outQueue);
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
+    Device::setupQueues(inQueue, outQueue);
     return m_port->record(call);
 }
 
@@ -274,7 +269,7 @@ BOOL FakeDevice::setTimeouts(const COMMTIMEOUTS& timeouts)
     call.timeouts = timeouts;
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
-    m_timeouts = timeouts;
+    Device::setTimeouts(timeouts);
     return m_port->record(call);
 }
 
@@ -284,7 +279,7 @@ BOOL FakeDevice::getTimeouts(COMMTIMEOUTS& timeouts)
     FakeCall call = succeeded(CommOp::GetCommTimeouts);
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
-    timeouts = m_timeouts;
+    Device::getTimeouts(timeouts);
     call.timeouts = timeouts;
     return m_port->record(call);
 }

@@ -17,7 +17,6 @@ public:
     ~FakeDevice() override;
 
     BOOL setMask(DWORD mask) override;
-    BOOL getMask(DWORD& mask) override;
     BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
     BOOL purge(DWORD flags) override;
     BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
@@ -35,8 +34,6 @@ private:
     BOOL transfer(CommOp op, DWORD count, std::string bytes, DWORD& done, OVERLAPPED& overlapped);
 
     std::shared_ptr<FakePort> m_port;
-    DWORD m_mask = 0;
-    COMMTIMEOUTS m_timeouts {};
 };
 
 }  // namespace zendrik::comm
