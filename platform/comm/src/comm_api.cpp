@@ -205,6 +205,24 @@ BOOL EscapeCommFunction(HANDLE file, DWORD function)
     return device ? device->escape(function) : FALSE;
 }
 
+BOOL SetCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, SETBREAK);
+}
+
+BOOL ClearCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, CLRBREAK);
+}
+
+BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus)
+{
+    auto* device = deviceOf(file);
+    if (!device)
+        return FALSE;
+    return modemStatus ? device->modemStatus(*modemStatus) : invalidParameter();
+}
+
 BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status)
 {
     auto* device = deviceOf(file);

@@ -37,9 +37,13 @@ Session::Opening Session::open(Clock::time_point deadline)
         return Opening::OptionRefused;
     }
     // The server's line (and its signature, not awaited); a refusing server sends its text and
-    // closes instead.
+    // closes instead. The masks go first, so the server's first notifications of its lines
+    // come while the line is awaited; neither server at hand answers them, so they are not
+    // awaited.
     auto queries = lineQueries();
-    queries.insert(queries.begin(), Request { kSignature, {}, false });
+    queries.insert(queries.begin(), { Request { kSetLineStateMask, std::string(1, static_cast<char>(kLineErrorMask)), false },
+                                      Request { kSetModemStateMask, std::string(1, static_cast<char>(kModemLineMask)), false },
+                                      Request { kSignature, {}, false } });
     switch (exchange(queries, std::min(deadline, Clock::now() + kAnswerWait))) {
     case Exchange::Gone:
         return Opening::Gone;
@@ -90,8 +94,17 @@ void Session::handle(const Event& event)
     const auto command = static_cast<std::uint8_t>(code - kServerAnswerOffset);
     switch (command) {
     case kNotifyLineState:
-    case kNotifyModemState:
-        return;  // line and modem state: taken in, never shown as data
+    case kNotifyModemState: {
+        // Taken in, never shown as data.
+        const auto state = value.empty() ? std::uint8_t(0) : static_cast<std::uint8_t>(value[0]);
+        if (command == kNotifyLineState)
+            m_lineErrors |= lineErrorsFromLineState(state);
+        else
+            m_modemStatus = modemStatusFromModemState(state);
+        if (base::tracing() && (command == kNotifyModemState || lineErrorsFromLineState(state)))
+            base::trace("comm", "%s: RFC 2217: %s", m_label.c_str(), describeCommand(command, value).c_str());
+        return;
+    }
     case kFlowControlSuspend:
     case kFlowControlResume:
         m_suspended = command == kFlowControlSuspend;
