@@ -2,7 +2,7 @@
 // attributes it draws with.
 #pragma once
 
-#include "manager/core.h"
+#include "model/window_geometry.h"
 #include "draw/gdi_objects.h"
 #include "draw/raster.h"
 

@@ -2,8 +2,7 @@
 // attach its window objects.
 #include "manager/lifetime.h"
 #include "manager/placement.h"
-#include "desktop/presenter.h"
-#include "queue/queue_parts.h"
+#include "model/presenter.h"
 #include "draw/surface.h"
 
 #include <algorithm>

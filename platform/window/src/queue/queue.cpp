@@ -3,7 +3,7 @@
 // input, then WM_PAINT and WM_TIMER, which are made only when nothing else is pending.
 #include "manager/core.h"
 #include "inspector/inspector.h"
-#include "desktop/presenter.h"
+#include "model/presenter.h"
 #include "queue/queue_parts.h"
 #include "queue/wait.h"
 

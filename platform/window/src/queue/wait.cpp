@@ -1,6 +1,6 @@
 #include "queue/wait.h"
 #include "inspector/inspector.h"
-#include "desktop/presenter.h"
+#include "model/presenter.h"
 
 #include <algorithm>
 #include <cerrno>
