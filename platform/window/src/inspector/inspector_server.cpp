@@ -5,6 +5,7 @@
 #include "manager/core.h"
 #include "dialog/dialog_internal.h"
 #include "platform/window/headless_desktop.h"
+#include "queue/pump_hook.h"
 
 #include <cerrno>
 #include <chrono>
@@ -345,6 +346,14 @@ void serveInspector()
         it = waiting.erase(it);
     }
 }
+
+namespace {
+
+// The queue serves the inspector through its pump hook; it includes nothing of it.
+constexpr PumpHook kInspectorHook { &serveInspector, &inspectorDescriptor };
+[[maybe_unused]] const bool g_inspectorHooked = (setPumpHook(&kInspectorHook), true);
+
+}  // namespace
 
 namespace inspector {
 
