@@ -7,6 +7,7 @@
 #include "desktop/x11/x11_keyboard.h"
 #include "desktop/x11/x11_window_properties.h"
 #include "draw/surface.h"
+#include "platform/base.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -478,8 +479,9 @@ private:
     // more reads, no descriptor to wait on, creating windows fails.
     void checkConnection()
     {
-        if (xcb_connection_has_error(m_connection))
-            m_lost.store(true);
+        const int error = xcb_connection_has_error(m_connection);
+        if (error && !m_lost.exchange(true) && base::tracing())
+            base::trace("window", "X connection lost (xcb error %d): no desktop from now on", error);
     }
 
     xcb_connection_t* m_connection;
@@ -526,14 +528,15 @@ bool visualFits(const xcb_setup_t* setup, const xcb_screen_t* screen, std::uint8
 
 }  // namespace
 
-std::unique_ptr<Presenter> makeX11Presenter(const char* display)
+std::unique_ptr<Presenter> makeX11Presenter(const char* display, std::string& why)
 {
-    if (!displayAnswers(display, kAnswerTimeoutMs))
+    if (!displayAnswers(display, kAnswerTimeoutMs, why))
         return nullptr;
     SigpipeGuard guard;
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(display, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
+    if (const int error = xcb_connection_has_error(connection)) {
+        why = "refused the connection (xcb error " + std::to_string(error) + ")";
         xcb_disconnect(connection);
         return nullptr;
     }
@@ -547,6 +550,7 @@ std::unique_ptr<Presenter> makeX11Presenter(const char* display)
     }
     std::uint8_t depth = 24;
     if (!screen || !visualFits(setup, screen, depth)) {
+        why = screen ? "has a visual we cannot draw on (not 24-bit TrueColor in 32-bit pixels)" : "has no such screen";
         xcb_disconnect(connection);
         return nullptr;
     }
