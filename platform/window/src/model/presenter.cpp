@@ -63,4 +63,26 @@ void notifyPresenter(HWND hwnd)
     p->windowChanged(hwnd, view);
 }
 
+std::vector<ShownSurface> shownSurfaces()
+{
+    std::vector<ShownSurface> shown;
+    Lock lock = lockState();
+    const auto& tops = state().topLevels;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        const Window* w = *it;
+        if (!w->messageOnly && w->isVisibleSelf() && w->surface)
+            shown.push_back(ShownSurface { w->handle, w->rect, w->surface });
+    }
+    return shown;
+}
+
+ShownSurface shownSurface(HWND hwnd)
+{
+    Lock lock = lockState();
+    const Window* w = findWindow(hwnd);
+    if (!w || w->isChild() || !w->surface || !w->isVisibleSelf())
+        return ShownSurface {};
+    return ShownSurface { hwnd, w->rect, w->surface };
+}
+
 }  // namespace zendrik::window

@@ -67,4 +67,16 @@ TopLevelView topLevelView(HWND topLevel);
 // Tells the presenter that a top-level window's picture or place changed. Lock not held.
 void notifyPresenter(HWND topLevel);
 
+// A top-level window's place and pixels, as the headless desktop's pictures show them.
+struct ShownSurface {
+    HWND hwnd = nullptr;
+    RECT rect {};  // screen
+    std::shared_ptr<Surface> surface;
+};
+// The top-level windows with WS_VISIBLE and a surface, bottom of the z-order first. Lock not
+// held.
+std::vector<ShownSurface> shownSurfaces();
+// The same for one window; no surface when it is not such a window. Lock not held.
+ShownSurface shownSurface(HWND topLevel);
+
 }  // namespace zendrik::window
