@@ -1,8 +1,8 @@
 // The headless desktop: a 1024 x 768 screen in memory. Tests and the inspector read its
 // pictures and feed it input, which then takes the same road as input from a display.
-#include "input/keyboard_layout.h"
 #include "desktop/presenter.h"
 #include "draw/surface.h"
+#include "input/keyboard_layout.h"
 #include "platform/window/headless_desktop.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // pointer (or the capture or focus window), then aimed at a window on that thread when the
 // thread takes it, so hit tests run on the owner thread as the window procedures expect.
 #include "manager/core.h"
-#include "model/frame_layout.h"
 #include "manager/placement.h"
+#include "model/frame_layout.h"
 #include "model/presenter.h"
 #include "queue/queue_parts.h"
 

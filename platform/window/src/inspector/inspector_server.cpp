@@ -2,10 +2,10 @@
 // keys into a window, and take a window's picture as PNG.
 #include "inspector/inspector.h"
 
-#include "manager/core.h"
 #include "dialog/dialog_internal.h"
-#include "platform/window/headless_desktop.h"
+#include "manager/core.h"
 #include "queue/pump_hook.h"
+#include "platform/window/headless_desktop.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,9 +1,9 @@
 // Creating and destroying windows, and the creation hooks that a class library uses to
 // attach its window objects.
 #include "manager/lifetime.h"
+#include "draw/surface.h"
 #include "manager/placement.h"
 #include "model/presenter.h"
-#include "draw/surface.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Visibility, activation, focus, enabling and position of windows.
 #include "manager/placement.h"
+#include "draw/surface.h"
 #include "model/frame_layout.h"
 #include "model/presenter.h"
-#include "draw/surface.h"
 
 #include <algorithm>
 

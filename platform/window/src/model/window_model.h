@@ -2,8 +2,8 @@
 // procedures are never called with the lock held. Includes nothing else of src/ but model/.
 #pragma once
 
-#include "platform/window.h"
 #include "model/wake_signal.h"
+#include "platform/window.h"
 
 #include <deque>
 #include <memory>
@@ -222,6 +222,8 @@ ThreadQueue* findQueue(DWORD threadId);
 
 // Drops the timers of a window that is being destroyed. Lock held.
 void killWindowTimers(ThreadQueue& queue, HWND hwnd);
+
+// The steady clock.
 std::uint64_t steadyMilliseconds();
 std::uint64_t steadyMicroseconds();
 

@@ -2,8 +2,8 @@
 // messages sent from other threads (delivered inside the call), posted messages, WM_QUIT,
 // input, then WM_PAINT and WM_TIMER, which are made only when nothing else is pending.
 #include "manager/core.h"
-#include "queue/pump_hook.h"
 #include "model/presenter.h"
+#include "queue/pump_hook.h"
 #include "queue/queue_parts.h"
 #include "queue/wait.h"
 

@@ -1,6 +1,6 @@
 #include "queue/wait.h"
-#include "queue/pump_hook.h"
 #include "model/presenter.h"
+#include "queue/pump_hook.h"
 
 #include <algorithm>
 #include <cerrno>
