@@ -53,7 +53,7 @@ TopLevelView topLevelView(HWND hwnd)
 void notifyPresenter(HWND hwnd)
 {
     Presenter* p = presenter();
-    if (!p)
+    if (!p || !p->wantsWindowChanges())
         return;
     TopLevelView view;
     {

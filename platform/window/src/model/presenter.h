@@ -51,6 +51,8 @@ public:
     virtual void inputSignalled() {}
     // Shows what changed in the windows' surfaces. Called by threads that pump, lock not held.
     virtual void present() {}
+    // Whether windowChanged does anything now: the copy it is handed is made only then.
+    virtual bool wantsWindowChanges() const { return false; }
     // A top-level window was shown, hidden, moved, repainted or destroyed (lock not held).
     virtual void windowChanged(HWND topLevel, const TopLevelView& view)
     {

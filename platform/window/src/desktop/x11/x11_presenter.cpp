@@ -169,6 +169,8 @@ public:
         checkConnection();
     }
 
+    bool wantsWindowChanges() const override { return !m_lost.load(); }
+
     void windowChanged(HWND hwnd, const TopLevelView& s) override
     {
         if (m_lost.load())
