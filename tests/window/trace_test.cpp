@@ -1,11 +1,14 @@
-// ZENDRIK_TRACE=1 says in one line which desktop a process got and why: the choice is made
-// once per process as the library reads its environment, so each case is a child process.
+// What ZENDRIK_TRACE=1 says about windows: in one line which desktop a process got and why,
+// and each modal loop's start and end. The trace and the desktop are set once per process,
+// so each case is a child process.
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,11 +24,12 @@ struct Case {
     std::string line;  // what the one trace line says after "window: "
 };
 
-testsupport::ProgramResult runChild(const std::vector<std::string>& environment)
+testsupport::ProgramResult runChild(const std::vector<std::string>& environment, const char* what = "desktop")
 {
     std::vector<std::string> arguments { "-u", "DISPLAY", "-u", "ZENDRIK_DESKTOP", "-u", "ZENDRIK_TRACE_DATA", "ZENDRIK_TRACE=1" };
     arguments.insert(arguments.end(), environment.begin(), environment.end());
-    arguments.push_back(DESKTOP_CHOICE_CHILD);
+    arguments.push_back(TRACE_CHILD);
+    arguments.push_back(what);
     return testsupport::runProgram("/usr/bin/env", arguments);
 }
 
@@ -39,7 +43,7 @@ void expectOneLine(const Case& c)
     EXPECT_NE(result.err.find(" window: " + c.line + "\n"), std::string::npos) << result.err;
 }
 
-TEST(DesktopChoiceTrace, SaysWhyInOneLine)
+TEST(WindowTrace, DesktopChoiceSaysWhyInOneLine)
 {
 #if ZENDRIK_TEST_HAVE_X11
     const std::string missing = "cannot be reached (No such file or directory)";
@@ -66,7 +70,7 @@ TEST(DesktopChoiceTrace, SaysWhyInOneLine)
 }
 
 // A server that takes the connection but never answers: the choice gives up after 2 s.
-TEST(DesktopChoiceTrace, SilentDisplay)
+TEST(WindowTrace, DesktopChoiceGivesUpOnASilentDisplay)
 {
     const std::string path = std::filesystem::temp_directory_path() / ("zendrik-silent-x-" + std::to_string(getpid()));
     const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -85,6 +89,27 @@ TEST(DesktopChoiceTrace, SilentDisplay)
     expectOneLine({ "silent display", { "DISPLAY=" + path + ":0" }, "none", "no desktop: DISPLAY=" + path + ":0 " + why });
     close(listener);
     unlink(path.c_str());
+}
+
+// The lines about modal loops, in order, with the handles left out.
+TEST(WindowTrace, ModalLoopsStartAndEndWithTheirResult)
+{
+    const testsupport::ProgramResult result = runChild({ "ZENDRIK_DESKTOP=headless" }, "modal");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "42 0\n");
+    std::vector<std::string> modal;
+    std::istringstream lines(result.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto at = line.find(" window: modal dialog 0x"); at != std::string::npos) {
+            const std::string tail = line.substr(at + std::strlen(" window: modal dialog 0x"));
+            modal.push_back(tail.substr(tail.find_first_not_of("0123456789abcdef")));
+        }
+    }
+    const std::vector<std::string> expected {
+        " \"Traced\" starts (owner (nil))", " ends: result 42",
+        " \"Traced\" starts (owner (nil))", ": WM_QUIT (3) ends its loop", " ends: result 0",
+    };
+    EXPECT_EQ(modal, expected) << result.err;
 }
 
 }  // namespace
