@@ -1,4 +1,5 @@
-// The copy of a top-level window that the presenter is handed.
+// What the model hands a presenter: the copy of a top-level window, and the shown windows
+// the headless desktop composes its pictures from.
 #include "model/presenter.h"
 
 #include "model/window_geometry.h"
