@@ -13,9 +13,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -460,6 +462,87 @@ TEST(PortMonitorProgram, WatchesANetworkPortThroughTheServerGoingAwayAndBack)
     EXPECT_EQ(pty.receive(4), "more");
     EXPECT_EQ(monitor.finish(), 0);
     expectBothColours(png);
+}
+
+// The line given on the command line reaches the device, for this run only. A pseudo-terminal
+// keeps the rate, the stop bits and the flow control; it always reports 8 data bits, no parity.
+TEST(PortMonitorProgram, OpensADevicePathAtTheRateAndFramingOfTheCommandLine)
+{
+    testsupport::ConfigHome home;
+    testsupport::PtyPair pty;
+    const struct {
+        std::vector<std::string> line;
+        speed_t speed;
+        bool twoStopBits;
+        tcflag_t flowC;
+        tcflag_t flowI;
+        const char* shown;
+    } rows[] = {
+        { { "7E2", "-b", "115200" }, B115200, true, 0, 0, "line 115200 bit/s 7E2, flow none" },
+        { { "8N1", "--baud", "921600", "--flow", "rtscts" }, B921600, false, CRTSCTS, 0,
+          "line 921600 bit/s 8N1, flow rtscts" },
+        { { "--flow", "xonxoff" }, B9600, false, 0, IXON | IXOFF, "line 9600 bit/s 8N1, flow xonxoff" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        std::vector<std::string> arguments = { "--headless", pty.devicePath() };
+        arguments.insert(arguments.end(), row.line.begin(), row.line.end());
+        Monitor monitor(arguments);
+        ASSERT_TRUE(monitor.waitFor(pty.devicePath() + " ! monitoring " + pty.devicePath() + "\n"));
+        ASSERT_TRUE(monitor.waitFor(pty.devicePath() + " ! " + row.shown + "\n"));
+        termios line {};
+        ASSERT_EQ(tcgetattr(pty.controllerFd(), &line), 0);
+        EXPECT_EQ(cfgetospeed(&line), row.speed);
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, row.twoStopBits);
+        EXPECT_EQ(line.c_cflag & CRTSCTS, row.flowC);
+        EXPECT_EQ(line.c_iflag & (IXON | IXOFF), row.flowI);
+        monitor.type("ping\n");
+        EXPECT_EQ(pty.receive(5), "ping\n");
+        pty.send("pong\n");
+        ASSERT_TRUE(monitor.waitFor(pty.devicePath() + " < pong\\n\n"));
+        EXPECT_EQ(monitor.finish(), 0);
+    }
+    // The stored parameters were not touched.
+    EXPECT_FALSE(std::filesystem::exists(home.zendrikDir() + "/zendrik.ini"));
+}
+
+TEST(PortMonitorProgram, OpensANetworkPortNamedOnTheCommandLine)
+{
+    ASSERT_TRUE(testsupport::Ser2netServer::available()) << "ser2net is not installed (scripts/install-deps.sh installs it)";
+    testsupport::ConfigHome home;
+    testsupport::PtyPair pty;
+    testsupport::Ser2netServer server(pty.devicePath(), testsupport::Ser2netServer::Protocol::Raw);
+    ASSERT_TRUE(server.running());
+    Monitor monitor({ "--headless", server.url() });
+    ASSERT_TRUE(monitor.waitFor(server.url() + " ! monitoring " + server.url() + "\n"));
+    monitor.type("Q\xff");
+    EXPECT_EQ(pty.receive(2), "Q\xff");
+    pty.send("A\r\n");
+    ASSERT_TRUE(monitor.waitFor(server.url() + " < A\\r\\n\n"));
+    EXPECT_EQ(monitor.finish(), 0);
+}
+
+// A port that does not open is explained as zendrik-ports test explains it.
+TEST(PortMonitorProgram, ExplainsAPortThatDoesNotOpenAsThePortsToolDoes)
+{
+    testsupport::ConfigHome home;
+    mapPort(4, "/dev/zendrik-no-such-device");
+    const auto monitor = testsupport::runProgram(ZENDRIK_PORTMON, { "--headless", "COM4" });
+    const auto tool = testsupport::runProgram(ZENDRIK_PORTS_TOOL, { "test", "COM4" });
+    EXPECT_EQ(monitor.status, 1);
+    EXPECT_EQ(tool.status, 1);
+    EXPECT_EQ(tool.err, "COM4 (/dev/zendrik-no-such-device): no such device (COM4 is mapped to it in ports.ini)\n");
+    EXPECT_EQ(monitor.err, "zendrik-portmon: cannot open " + tool.err);
+
+    // A device named on the command line owes nothing to the map.
+    const auto direct = testsupport::runProgram(ZENDRIK_PORTMON, { "--headless", "/dev/zendrik-no-such-device" });
+    EXPECT_EQ(direct.status, 1);
+    EXPECT_EQ(direct.err, "zendrik-portmon: cannot open /dev/zendrik-no-such-device: no such device\n");
+    const std::string url = "socket://127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
+    const auto network = testsupport::runProgram(ZENDRIK_PORTMON, { "--headless", url });
+    EXPECT_EQ(network.status, 1);
+    EXPECT_EQ(network.err.rfind("zendrik-portmon: cannot open " + url + ": ", 0), 0u) << network.err;
+    EXPECT_EQ(network.err.find("COM"), std::string::npos) << network.err;
 }
 
 TEST(PortMonitorProgram, RefusesWhatItCannotDo)

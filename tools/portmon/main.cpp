@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,21 @@ void onSignal(int) { g_stop = 1; }
 constexpr int kLookMs = 5;
 // Windows of several ports are set apart so that none hides another.
 constexpr int kWindowOffset = 40;
+
+// The stored parameters with what the command line says for this run.
+PortSettings settingsFor(const PortChoice& choice, const Options& options, PortSettings settings)
+{
+    if (options.rate)
+        settings.baudRate = *options.rate;
+    if (options.handshake)
+        settings.handshake = *options.handshake;
+    if (choice.framing) {
+        settings.byteSize = choice.framing->byteSize;
+        settings.parity = choice.framing->parity;
+        settings.stopBits = choice.framing->stopBits;
+    }
+    return settings;
+}
 
 // Serves this thread's messages: painting and input of the monitor windows.
 void pump()
@@ -98,17 +114,21 @@ private:
         m_pszProfileName = "zendrik.ini";
         PortSettings settings;
         LoadPortSettings(settings);
-        std::vector<int> numbers = options->ports;
-        if (numbers.empty())
-            numbers.push_back(settings.port >= 0 && settings.port <= 3 ? settings.port + 1 : 1);
+        std::vector<PortChoice> choices = options->ports;
+        if (choices.empty()) {
+            const int stored = settings.port >= 0 && settings.port <= 3 ? settings.port + 1 : 1;
+            choices.push_back(PortChoice { PortName { PortName::Kind::Com, stored, {} }, stored, std::nullopt, {} });
+        }
 
         std::vector<std::unique_ptr<PortWatch>> ports;
         std::string names;
-        for (int number : numbers) {
-            auto port = std::make_unique<PortWatch>(number, settings);
+        for (PortChoice& choice : choices) {
+            if (choice.name.kind == PortName::Kind::Device)
+                choice.name.device = std::filesystem::absolute(choice.name.device).lexically_normal().string();
+            auto port = std::make_unique<PortWatch>(choice, settingsFor(choice, *options, settings));
             if (!port->open()) {
-                std::fprintf(stderr, "zendrik-portmon: cannot open %s: %s\n", port->name().c_str(),
-                             zendrik::tools::lastErrorText().c_str());
+                std::fprintf(stderr, "zendrik-portmon: cannot open %s\n",
+                             zendrik::tools::openFailureText(port->name(), port->devicePath()).c_str());
                 return 1;
             }
             names += (names.empty() ? "" : " ") + port->name();
@@ -133,8 +153,10 @@ private:
         }
         if (!anyWindow)
             std::fputs("zendrik-portmon: no desktop, the traffic is not shown in a window\n", stderr);
-        for (const auto& port : ports)
+        for (const auto& port : ports) {
             output.note(port->name(), "monitoring " + port->devicePath());
+            output.note(port->name(), "line " + port->lineText());
+        }
 
         loop(ports, output, *options);
         output.finish();
