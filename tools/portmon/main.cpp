@@ -7,6 +7,7 @@
 // command line.
 #include "monitor_messages.h"
 #include "options.h"
+#include "port_relay.h"
 #include "port_watch.h"
 #include "session_output.h"
 
@@ -63,6 +64,12 @@ PortSettings settingsFor(const PortChoice& choice, const Options& options, PortS
         settings.stopBits = choice.framing->stopBits;
     }
     return settings;
+}
+
+std::string readLinkTarget(const std::string& link)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink(link, error).string();
 }
 
 // Serves this thread's messages: painting and input of the monitor windows.
@@ -158,7 +165,25 @@ private:
             output.note(port->name(), "line " + port->lineText());
         }
 
-        loop(ports, output, *options);
+        if (options->relay) {
+            std::vector<std::unique_ptr<PortRelay>> relays;
+            for (std::size_t i = 0; i < ports.size(); ++i) {
+                auto relay = PortRelay::open(*ports[i], choices[i].link, error);
+                if (!relay) {
+                    std::fprintf(stderr, "zendrik-portmon: %s\n", error.c_str());
+                    return 1;
+                }
+                relays.push_back(std::move(relay));
+            }
+            // Said once every link is in place, so a program may open it when it reads this.
+            for (const auto& relay : relays) {
+                output.note(relay->port().name(), "relaying to " + relay->link() + " (" + readLinkTarget(relay->link())
+                                + ")");
+            }
+            relayLoop(relays, output);
+        } else {
+            loop(ports, output, *options);
+        }
         output.finish();
 
         int result = output.failed() ? 1 : 0;
@@ -172,16 +197,60 @@ private:
         return result;
     }
 
-    void watch(PortWatch& port, SessionOutput& output)
+    // What the port received since the last look.
+    std::string watch(PortWatch& port, SessionOutput& output)
     {
+        std::string bytes;
         if (port.present()) {
-            const std::string bytes = port.read();
+            bytes = port.read();
             if (!bytes.empty())
                 output.traffic(port.name(), Direction::Received, bytes);
             if (port.removed())
                 output.note(port.name(), "device removed; waiting for " + port.devicePath() + " to come back");
         } else if (port.tryReturn()) {
             output.note(port.name(), "device back: " + port.devicePath());
+        }
+        return bytes;
+    }
+
+    // One look at a relay: the program's line settings first (bytes it wrote after changing
+    // them are meant for the new line), then its bytes to the port, then the port's to it.
+    void relayStep(PortRelay& relay, SessionOutput& output)
+    {
+        PortWatch& port = relay.port();
+        if (const auto line = relay.lineChange()) {
+            if (port.applyLine(*line))
+                output.note(port.name(), "line " + port.lineText() + ", set on " + relay.link());
+            else
+                output.note(port.name(), "line not changed, the port refused it: " + zendrik::tools::lastErrorText());
+        }
+        const std::string fromProgram = relay.fromProgram();
+        if (!fromProgram.empty())
+            send(port, output, fromProgram, {});
+        const std::string toProgram = watch(port, output);
+        if (const std::size_t dropped = relay.toProgram(toProgram)) {
+            output.note(port.name(), std::to_string(dropped) + " bytes dropped: the program on " + relay.link()
+                            + " does not read");
+        }
+    }
+
+    void relayLoop(std::vector<std::unique_ptr<PortRelay>>& relays, SessionOutput& output)
+    {
+        std::vector<pollfd> waits(relays.size());
+        while (!g_stop) {
+            pump();
+            for (const auto& relay : relays) {
+                if (relay->port().windowClosed())
+                    return;
+            }
+            for (std::size_t i = 0; i < relays.size(); ++i) {
+                const short events = POLLIN | (relays[i]->hasPending() ? POLLOUT : 0);
+                waits[i] = pollfd { relays[i]->controller(), events, 0 };
+            }
+            // The real ports cannot be waited for: the wait is also the look's interval.
+            poll(waits.data(), waits.size(), kLookMs);
+            for (const auto& relay : relays)
+                relayStep(*relay, output);
         }
     }
 

@@ -42,6 +42,30 @@ bool PortWatch::open()
     return m_channel.Open(m_settings) != FALSE;
 }
 
+RelayedLine PortWatch::line() const
+{
+    return RelayedLine { m_settings.baudRate, m_settings.byteSize, m_settings.stopBits, m_settings.handshake };
+}
+
+bool PortWatch::applyLine(const RelayedLine& line)
+{
+    PortSettings settings = m_settings;
+    settings.baudRate = line.rate;
+    settings.stopBits = line.stopBits;
+    settings.handshake = line.handshake;
+    if (present()) {
+        // The channel derives the whole block from its record, as at an open.
+        const PortSettings before = m_channel.m_settings;
+        m_channel.m_settings = settings;
+        if (!m_channel.Configure()) {
+            m_channel.m_settings = before;
+            return false;
+        }
+    }
+    m_settings = settings;
+    return true;
+}
+
 std::string PortWatch::lineText() const
 {
     const Framing framing { m_settings.byteSize, m_settings.parity, m_settings.stopBits };

@@ -5,6 +5,7 @@
 #include "monitor_attach.h"
 #include "monitor_wnd.h"
 #include "options.h"
+#include "relay_line.h"
 #include "serial/serial_port.h"
 
 #include <chrono>
@@ -28,8 +29,12 @@ public:
 
     // First open. false with the last error set when the port does not open.
     bool open();
-    // The line it was opened with: "115200 bit/s 8N1, flow none".
+    // The line in force: "115200 bit/s 8N1, flow none".
     std::string lineText() const;
+    RelayedLine line() const;
+    // Changes the rate, stop bits and handshake of the open port (and of its next open).
+    // false with the last error set when the device refuses them; the line stays as it was.
+    bool applyLine(const RelayedLine& line);
     // Makes the monitor window on this thread; false without a desktop.
     bool showWindow(const zendrik::ui::MonitorOptions& options);
     HWND frame() const { return m_frame; }
