@@ -215,7 +215,8 @@ private:
 
     // One look at a relay: the program's line settings first (bytes it wrote after changing
     // them are meant for the new line), then its bytes to the port, then the port's to it.
-    void relayStep(PortRelay& relay, SessionOutput& output)
+    // true when bytes moved: more may be on the way, so the next look comes at once.
+    bool relayStep(PortRelay& relay, SessionOutput& output)
     {
         PortWatch& port = relay.port();
         if (const auto line = relay.lineChange()) {
@@ -232,11 +233,13 @@ private:
             output.note(port.name(), std::to_string(dropped) + " bytes dropped: the program on " + relay.link()
                             + " does not read");
         }
+        return !fromProgram.empty() || !toProgram.empty();
     }
 
     void relayLoop(std::vector<std::unique_ptr<PortRelay>>& relays, SessionOutput& output)
     {
         std::vector<pollfd> waits(relays.size());
+        bool moved = false;
         while (!g_stop) {
             pump();
             for (const auto& relay : relays) {
@@ -248,9 +251,10 @@ private:
                 waits[i] = pollfd { relays[i]->controller(), events, 0 };
             }
             // The real ports cannot be waited for: the wait is also the look's interval.
-            poll(waits.data(), waits.size(), kLookMs);
+            poll(waits.data(), waits.size(), moved ? 0 : kLookMs);
+            moved = false;
             for (const auto& relay : relays)
-                relayStep(*relay, output);
+                moved = relayStep(*relay, output) || moved;
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "terminal_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -53,20 +54,21 @@ std::optional<RelayedLine> PortRelay::lineChange()
 
 std::string PortRelay::fromProgram()
 {
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(controller(), buffer, sizeof buffer);
+    // About ten bits a character; 50 shares of a second.
+    const std::size_t most = std::max<std::size_t>(64, m_port.line().rate / 10 / 50);
+    std::string bytes(most, '\0');
+    std::size_t filled = 0;
+    while (filled < most) {
+        const ssize_t got = ::read(controller(), bytes.data() + filled, most - filled);
         if (got > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(got));
-            if (bytes.size() >= 16 * sizeof buffer)
-                break;  // the port gets its share of the look
+            filled += static_cast<std::size_t>(got);
             continue;
         }
         if (got < 0 && errno == EINTR)
             continue;
         break;  // EAGAIN: all read
     }
+    bytes.resize(filled);
     return bytes;
 }
 

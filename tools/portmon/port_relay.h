@@ -32,7 +32,8 @@ public:
     // The line the program set on its terminal, when it changed since the last look: the port's
     // new line (not yet applied). One ioctl, so it is cheap enough for every look.
     std::optional<RelayedLine> lineChange();
-    // What the program wrote since the last look.
+    // What the program wrote since the last look, at most about 20 ms of the port's line: the
+    // port's write waits until its bytes left, and the other direction must not wait long.
     std::string fromProgram();
     // Queues bytes for the program and writes what its terminal takes; the count of bytes
     // dropped because more than 1 MiB waited (a program that does not read).
