@@ -1,7 +1,9 @@
 // zendrik-portmon: a port monitor for users (see README.md). Opens one or more serial ports
-// with the parameters that the library stored, shows each port's traffic in its monitor
-// window and all of it as one timeline on standard output (and in a log), sends what comes on
-// standard input to the first port, and follows a device that is unplugged and comes back.
+// with the parameters that the library stored or those of the command line, shows each port's
+// traffic in its monitor window and all of it as one timeline on standard output (and in a
+// log), sends what comes on standard input to the first port, and follows a device that is
+// unplugged and comes back. As a relay it passes another program's traffic between a
+// pseudo-terminal and the port instead of reading standard input.
 //
 // Exit status: 0, 1 when a port cannot be opened or a file cannot be written, 2 for a wrong
 // command line.
@@ -70,6 +72,13 @@ std::string readLinkTarget(const std::string& link)
 {
     std::error_code error;
     return std::filesystem::read_symlink(link, error).string();
+}
+
+// Why the device refused a line: the detail names the port and the settings.
+std::string refusal()
+{
+    const std::string detail = zendrik::base::lastErrorDetail();
+    return detail.empty() ? zendrik::tools::lastErrorText() : detail;
 }
 
 // Serves this thread's messages: painting and input of the monitor windows.
@@ -223,7 +232,7 @@ private:
             if (port.applyLine(*line))
                 output.note(port.name(), "line " + port.lineText() + ", set on " + relay.link());
             else
-                output.note(port.name(), "line not changed, the port refused it: " + zendrik::tools::lastErrorText());
+                output.note(port.name(), "line not changed, the port refused it: " + refusal());
         }
         const std::string fromProgram = relay.fromProgram();
         if (!fromProgram.empty())
