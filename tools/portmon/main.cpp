@@ -132,7 +132,7 @@ private:
         LoadPortSettings(settings);
         std::vector<PortChoice> choices = options->ports;
         if (choices.empty()) {
-            const int stored = settings.port >= 0 && settings.port <= 3 ? settings.port + 1 : 1;
+            const int stored = settings.port + 1;  // as the library opens it: a bad index fails
             choices.push_back(PortChoice { PortName { PortName::Kind::Com, stored, {} }, stored, std::nullopt, {} });
         }
 
@@ -143,8 +143,12 @@ private:
                 choice.name.device = std::filesystem::absolute(choice.name.device).lexically_normal().string();
             auto port = std::make_unique<PortWatch>(choice, settingsFor(choice, *options, settings));
             if (!port->open()) {
-                std::fprintf(stderr, "zendrik-portmon: cannot open %s\n",
-                             zendrik::tools::openFailureText(port->name(), port->devicePath()).c_str());
+                // A stored index outside 0..3 names no device: the library's words say why.
+                const bool noPort = choice.slot < 1 || choice.slot > 4;
+                const std::string detail = zendrik::base::lastErrorDetail();
+                const std::string why = !noPort ? zendrik::tools::openFailureText(port->name(), port->devicePath())
+                    : port->name() + ": " + (detail.empty() ? zendrik::tools::lastErrorText() : detail);
+                std::fprintf(stderr, "zendrik-portmon: cannot open %s\n", why.c_str());
                 return 1;
             }
             names += (names.empty() ? "" : " ") + port->name();
@@ -158,17 +162,16 @@ private:
             return 1;
         }
 
-        bool anyWindow = false;
         for (std::size_t i = 0; i < ports.size(); ++i) {
             zendrik::ui::MonitorOptions monitor = options->monitor;
             monitor.caption = ports[i]->name() + " traffic";
             if (i > 0 && monitor.x == CW_USEDEFAULT) {
                 monitor.x = monitor.y = kWindowOffset * static_cast<int>(i);
             }
-            anyWindow = ports[i]->showWindow(monitor) || anyWindow;
+            // Without a desktop the class library says so once ("no display is available");
+            // the timeline goes on.
+            ports[i]->showWindow(monitor);
         }
-        if (!anyWindow)
-            std::fputs("zendrik-portmon: no desktop, the traffic is not shown in a window\n", stderr);
         for (const auto& port : ports) {
             output.note(port->name(), "monitoring " + port->devicePath());
             output.note(port->name(), "line " + port->lineText());

@@ -3,6 +3,7 @@
 // that pump messages read the connection, route its events and push changed pixels.
 #include "desktop/presenter.h"
 #include "desktop/x11/display_probe.h"
+#include "desktop/x11/held_keys.h"
 #include "desktop/x11/x11_image.h"
 #include "desktop/x11/x11_keyboard.h"
 #include "desktop/x11/x11_window_properties.h"
@@ -262,7 +263,7 @@ private:
             XCB_GRAVITY_NORTH_WEST,
             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
                 | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION
-                | XCB_EVENT_MASK_FOCUS_CHANGE,
+                | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_KEYMAP_STATE,
         };
         xcb_create_window(m_connection, m_depth, x.id, m_screen->root, static_cast<std::int16_t>(s.rect.left + s.content.left),
                           static_cast<std::int16_t>(s.rect.top + s.content.top), static_cast<std::uint16_t>(widthOf(s.content)),
@@ -410,6 +411,8 @@ private:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+            if (!(type == XCB_KEY_PRESS ? m_heldKeys.passPress(e->detail) : m_heldKeys.passRelease(e->detail)))
+                break;
             X11Keyboard::Key key = m_keyboard.translate(e->detail, e->state);
             if (!key.virtualKey)
                 break;
@@ -445,6 +448,12 @@ private:
                 break;
             m_windows.at(hwnd).focused = true;
             out.push_back(inputFor(RawInput::Kind::Activate, hwnd, m_pointer));
+            break;
+        }
+        case XCB_KEYMAP_NOTIFY: {
+            // Comes right after each focus-in: the keys that are down as we get the keyboard.
+            auto* e = reinterpret_cast<xcb_keymap_notify_event_t*>(event);
+            m_heldKeys.keymapNow(std::span<const std::uint8_t, 31>(e->keys, 31));
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -527,6 +536,7 @@ private:
     std::uint8_t m_depth;
     X11Atoms m_atoms;
     X11Keyboard m_keyboard;
+    HeldKeys m_heldKeys;
     ImagePusher m_pusher;
     int m_fd = -1;    // epoll over the socket and m_kick
     int m_kick = -1;  // eventfd: m_stash holds events
