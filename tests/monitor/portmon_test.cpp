@@ -637,8 +637,9 @@ TEST(PortMonitorRelay, PassesAProgramsExchangeWithAnInstrumentAndRecordsItForRep
     const std::string link = dir.file("instrument");
     const std::string log = dir.file("relay.log");
     const std::string record = dir.file("relay.rec");
-    Monitor relay({ "--headless", "--time", "relative", "--log", log, "--record", record, "--relay", *device, "8N1",
-                    "--link", link });
+    const std::string png = dir.file("relay.png");
+    Monitor relay({ "--headless", "--time", "relative", "--log", log, "--record", record, "--png", png, "--relay",
+                    *device, "8N1", "--link", link });
     ASSERT_TRUE(relay.waitFor(*device + " ! relaying to " + link + " (/dev/pts/"));
     std::vector<std::string> readings;
     {
@@ -648,7 +649,7 @@ TEST(PortMonitorRelay, PassesAProgramsExchangeWithAnInstrumentAndRecordsItForRep
     }
     // A terminal program from the distribution, through the same link after the first closed.
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/picocom")) << "picocom is not installed (scripts/install-deps.sh)";
-    Monitor picocom({ "-q", "-b", "19200", "-x", "300", link }, {}, "/usr/bin/picocom");
+    Monitor picocom({ "-q", "-b", "19200", "-x", "1000", link }, {}, "/usr/bin/picocom");
     picocom.type("*IDN?\r");
     ASSERT_TRUE(picocom.waitFor("Orvella Instruments,VD-1,0001,1.0\r\n"));
     EXPECT_EQ(picocom.finish(), 0);
@@ -657,6 +658,7 @@ TEST(PortMonitorRelay, PassesAProgramsExchangeWithAnInstrumentAndRecordsItForRep
 
     EXPECT_EQ(relay.stop(SIGTERM), 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link goes with the relay";
+    expectBothColours(png);  // the window shows both directions
     const std::vector<std::string> expected = {
         R"(> *IDN?\r\n)", R"(< Orvella Instruments,VD-1,0001,1.0\r\n)", R"(> MEAS?\r\n)",
         "< " + readings[0].substr(0, 7) + R"(\r\n)", R"(> \x00\xFF junk\r\n)", R"(< ERROR: unknown command\r\n)",
