@@ -740,6 +740,40 @@ TEST(PortMonitorRelay, CarriesEachProgramsLineSettingsToItsRealPort)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(secondLink)));
 }
 
+// The program keeps its terminal while the real device is away and comes back.
+TEST(PortMonitorRelay, OutlivesAnUnplugOfTheRealDevice)
+{
+    testsupport::ConfigHome home;
+    testsupport::TempDir dir;
+    const std::string device = dir.file("usb-Maker_Cable-port0");
+    auto publish = [&](const std::string& node) {
+        const std::string fresh = device + ".new";
+        ASSERT_EQ(symlink(node.c_str(), fresh.c_str()), 0);
+        ASSERT_EQ(rename(fresh.c_str(), device.c_str()), 0);
+    };
+    auto pty = std::make_unique<testsupport::PtyPair>();
+    publish(pty->devicePath());
+    const std::string link = dir.file("link");
+    Monitor relay({ "--headless", "--relay", device, "--link", link });
+    ASSERT_TRUE(relay.waitFor(device + " ! relaying to " + link));
+    LinkClient client(link);
+    ASSERT_TRUE(client.opened());
+
+    pty.reset();
+    ASSERT_TRUE(relay.waitFor(device + " ! device removed; waiting for " + device + " to come back\n"));
+    client.send("lost");
+    ASSERT_TRUE(relay.waitFor(device + " ! not sent, the device is away: \"lost\"\n"));
+
+    pty = std::make_unique<testsupport::PtyPair>();
+    publish(pty->devicePath());
+    ASSERT_TRUE(relay.waitFor(device + " ! device back: " + device + "\n"));
+    client.send("again\n");
+    EXPECT_EQ(pty->receive(6), "again\n");
+    pty->send("back\n");
+    EXPECT_EQ(client.receiveUntil("\n"), "back\n");
+    EXPECT_EQ(relay.stop(SIGTERM), 0);
+}
+
 TEST(PortMonitorRelay, ReplacesOnlyAStaleLinkOfARelay)
 {
     testsupport::ConfigHome home;
