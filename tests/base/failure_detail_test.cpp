@@ -1,6 +1,6 @@
 // The detail beside the last-error code, and the trace that reports failures and events.
 #include "platform/base.h"
-#include "scoped_trace.h"
+#include "trace_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -78,42 +78,29 @@ TEST(FailureDetail, TextLookupLeavesTheFailureAlone)
 
 class Trace : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/zendrik-trace-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-        m_file = m_folder + "/trace.log";
-    }
-    void TearDown() override
-    {
-        ::unlink(m_file.c_str());
-        ::rmdir(m_folder.c_str());
-    }
     std::string written() const
     {
-        std::ifstream in(m_file);
+        std::ifstream in(m_trace.path());
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    std::string m_folder;
-    std::string m_file;
-    testsupport::ScopedTrace m_trace;
+    // Off until a test chooses its level.
+    testsupport::TraceCapture m_trace { zendrik::base::kTraceOff };
 };
 
 TEST_F(Trace, WritesOneLinePerEventAndBytesOnlyAtTheDataLevel)
 {
     using namespace zendrik::base;
     EXPECT_FALSE(tracing());
-    ASSERT_TRUE(m_trace.to(m_file, kTraceEvents));
+    ASSERT_TRUE(m_trace.setLevel(kTraceEvents));
     EXPECT_TRUE(tracing());
     EXPECT_FALSE(tracingData());
     trace("comm", "open COM%d %s", 1, "/dev/ttyUSB0");
     setLastErrorDetail(ERROR_FILE_NOT_FOUND, "/dev/ttyUSB9: no such device");
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);  // tracing leaves the failure as it was
 
-    ASSERT_TRUE(m_trace.to(m_file, kTraceData));
+    ASSERT_TRUE(m_trace.setLevel(kTraceData));
     EXPECT_TRUE(tracingData());
     const unsigned char bytes[] = { 0x41, 0x0D, 0xE6 };
     traceBytes("comm", "COM1 write", bytes, sizeof bytes);
@@ -135,8 +122,8 @@ TEST_F(Trace, WritesOneLinePerEventAndBytesOnlyAtTheDataLevel)
 TEST_F(Trace, OffWritesNothing)
 {
     using namespace zendrik::base;
-    ASSERT_TRUE(m_trace.to(m_file, kTraceEvents));
-    ASSERT_TRUE(m_trace.to(m_file, kTraceOff));
+    ASSERT_TRUE(m_trace.setLevel(kTraceEvents));
+    ASSERT_TRUE(m_trace.setLevel(kTraceOff));
     EXPECT_FALSE(tracing());
     setLastErrorDetail(ERROR_ACCESS_DENIED, "not written");
     EXPECT_EQ(written(), "");

@@ -237,7 +237,7 @@ TEST_P(NetworkPortTest, RefusedSettingIsExplainedInOneTraceLine)
     open();
     DCB dcb {};
     ASSERT_TRUE(GetCommState(m_port, &dcb));
-    const TraceCapture trace;
+    const testsupport::TraceCapture trace;
     dcb.fOutxDsrFlow = TRUE;
     EXPECT_FALSE(SetCommState(m_port, &dcb));
     const std::string label = "comm: COM2 (" + m_server->url() + "): ";
@@ -369,7 +369,7 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     ASSERT_TRUE(write("before", done));
     EXPECT_EQ(m_pty.receive(6), "before");
 
-    auto trace = std::make_unique<TraceCapture>();
+    auto trace = std::make_unique<testsupport::TraceCapture>();
     m_server->stop();
     // The close reaches the port at its next look; from then on every call fails, none hangs.
     COMSTAT status {};
@@ -503,7 +503,7 @@ TEST_P(NetworkPortTest, TraceOfARefusedOpenNamesThePort)
     Ser2netServer missing("/dev/zendrik-no-such-device", GetParam());
     ASSERT_TRUE(missing.running());
     ASSERT_TRUE(zendrik::comm::setPortMapEntry(4, missing.url()));
-    const TraceCapture trace;
+    const testsupport::TraceCapture trace;
     EXPECT_EQ(openPort("COM4"), INVALID_HANDLE_VALUE);
     const std::string label = "COM4 (" + missing.url() + "): ";
     const auto lines = trace.lines();
