@@ -65,7 +65,7 @@ std::unique_ptr<Device> openPath(const std::string& path, const std::string& lab
     using namespace zendrik;
     if (const auto network = parseNetworkPort(path)) {
         NetFailure failure;
-        auto device = NetworkDevice::open(*network, failure);
+        auto device = NetworkDevice::open(*network, label, failure);
         if (!device)
             base::setLastErrorDetail(failure.error, label + ": " + failure.detail);
         return device;
@@ -223,6 +223,24 @@ BOOL EscapeCommFunction(HANDLE file, DWORD function)
 {
     auto* device = deviceOf(file);
     return device ? device->escape(function) : FALSE;
+}
+
+BOOL SetCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, SETBREAK);
+}
+
+BOOL ClearCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, CLRBREAK);
+}
+
+BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus)
+{
+    auto* device = deviceOf(file);
+    if (!device)
+        return FALSE;
+    return modemStatus ? device->modemStatus(*modemStatus) : invalidParameter();
 }
 
 BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status)
