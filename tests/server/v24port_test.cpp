@@ -2,6 +2,7 @@
 // time-outs, the terminator search, cancelling from another thread, a device that goes away
 // and comes back, refused puts, and what waiting costs.
 #include "server_client.h"
+#include "ser2net_server.h"
 #include "test_support.h"
 
 #include "class_ids.h"
@@ -323,5 +324,42 @@ TEST_F(V24PortTest, WaitingCostsNoProcessorTime)
         EXPECT_LT(used, 0.02 * waited) << used << " s of processor time in " << waited << " s";
     }
 }
+
+// A network port waits on its socket: the read sleeps until ser2net passes the bytes on, and a
+// Telnet command alone (RFC 2217's answers) does not end it.
+class V24PortNetworkTest : public ::testing::TestWithParam<testsupport::Ser2netServer::Protocol> {};
+
+TEST_P(V24PortNetworkTest, BytesAndWaitsGoThroughTheSocket)
+{
+    ASSERT_TRUE(testsupport::Ser2netServer::available()) << "ser2net is not installed (scripts/install-deps.sh installs it)";
+    testsupport::ConfigHome home;
+    testsupport::PtyPair pty;
+    testsupport::Ser2netServer server(pty.devicePath(), GetParam());
+    Module module{ZENDRIK_MODULE_PATH};
+    Object port(module.create(CLSID_V24Port));
+    ASSERT_EQ(put(port.get(), "Port", Value::text(server.url())).hr, S_OK);
+    ASSERT_EQ(call(port.get(), "Open").result.get().boolVal, VARIANT_TRUE);
+    ASSERT_EQ(put(port.get(), "ReadTimeout", Value::i4(5000)).hr, S_OK);
+    const std::string all = allBytes();
+    EXPECT_EQ(call(port.get(), "Write", {Value::bytes(all)}).result.get().lVal, 256);
+    EXPECT_EQ(pty.receive(256), all);
+
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread answer([&] {
+        awaitPolling(self);
+        pty.send(all);
+    });
+    const double before = threadCpuSeconds();
+    CallResult r = call(port.get(), "Read", {Value::i4(256)});
+    answer.join();
+    EXPECT_EQ(bytesOf(r.result), all);
+    EXPECT_LT(threadCpuSeconds() - before, 0.05);
+    CallResult status = call(port.get(), "ReadStatus", {}, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(status.result.get().lVal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, V24PortNetworkTest,
+                         ::testing::Values(testsupport::Ser2netServer::Protocol::Rfc2217,
+                                           testsupport::Ser2netServer::Protocol::Raw));
 
 }  // namespace
