@@ -118,6 +118,10 @@ BEGIN_DISPATCH_MAP(CV24Port, CCmdTarget)
     DISP_PROPERTY_EX(CV24Port, "Dtr", GetDtr, SetDtr, VT_BOOL)
     DISP_PROPERTY_EX(CV24Port, "Rts", GetRts, SetRts, VT_BOOL)
     DISP_PROPERTY_EX(CV24Port, "Break", GetBreak, SetBreak, VT_BOOL)
+    DISP_PROPERTY_READONLY(CV24Port, "Cts", GetCts, VT_BOOL)
+    DISP_PROPERTY_READONLY(CV24Port, "Dsr", GetDsr, VT_BOOL)
+    DISP_PROPERTY_READONLY(CV24Port, "Ring", GetRing, VT_BOOL)
+    DISP_PROPERTY_READONLY(CV24Port, "CarrierDetect", GetCarrierDetect, VT_BOOL)
     DISP_PROPERTY_READONLY(CV24Port, "LineErrors", GetLineErrors, VT_I4)
     DISP_PROPERTY_READONLY(CV24Port, "IsOpen", GetIsOpen, VT_BOOL)
     DISP_PROPERTY_READONLY(CV24Port, "Connected", GetConnected, VT_BOOL)
@@ -201,7 +205,7 @@ void CV24Port::applyLineLevels()
     if (!m_rts && m_settings.handshake != 2)
         EscapeCommFunction(m_channel.m_hPort, CLRRTS);
     if (m_break)
-        EscapeCommFunction(m_channel.m_hPort, SETBREAK);
+        SetCommBreak(m_channel.m_hPort);
 }
 
 // Reads never wait in the driver: the object waits itself. A write waits in the driver up
@@ -466,10 +470,53 @@ HRESULT CV24Port::SetBreak(BOOL on)
 {
     on = on ? TRUE : FALSE;
     checkLink();
-    if (m_open && m_connected && !EscapeCommFunction(m_channel.m_hPort, on ? SETBREAK : CLRBREAK))
+    if (m_open && m_connected && !(on ? SetCommBreak(m_channel.m_hPort) : ClearCommBreak(m_channel.m_hPort)))
         return S_OK;
     m_break = on;
     return S_OK;
+}
+
+bool CV24Port::modemStatus(DWORD& status)
+{
+    status = 0;
+    if (!usable())
+        return false;
+    if (GetCommModemStatus(m_channel.m_hPort, &status))
+        return true;
+    // A line without modem lines keeps its detail and stays connected; a gone one is lost.
+    const DWORD error = GetLastError();
+    const std::string detail = base::lastErrorDetail();
+    DWORD errors = 0;
+    COMSTAT queue {};
+    if (!ClearCommError(m_channel.m_hPort, &errors, &queue))
+        noteLost();
+    else
+        base::setLastErrorDetail(error, detail);
+    return false;
+}
+
+BOOL CV24Port::GetCts()
+{
+    DWORD status = 0;
+    return modemStatus(status) && (status & MS_CTS_ON);
+}
+
+BOOL CV24Port::GetDsr()
+{
+    DWORD status = 0;
+    return modemStatus(status) && (status & MS_DSR_ON);
+}
+
+BOOL CV24Port::GetRing()
+{
+    DWORD status = 0;
+    return modemStatus(status) && (status & MS_RING_ON);
+}
+
+BOOL CV24Port::GetCarrierDetect()
+{
+    DWORD status = 0;
+    return modemStatus(status) && (status & MS_RLSD_ON);
 }
 
 LONG CV24Port::GetLineErrors()
@@ -780,7 +827,7 @@ BOOL CV24Port::SendBreak(LONG ms)
         base::setLastErrorDetailf(ERROR_INVALID_PARAMETER, "a break of %d ms", static_cast<int>(ms));
         return FALSE;
     }
-    if (!usable() || !EscapeCommFunction(m_channel.m_hPort, SETBREAK))
+    if (!usable() || !SetCommBreak(m_channel.m_hPort))
         return FALSE;
     // The thread's windows stay alive while the line is held.
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -788,7 +835,7 @@ BOOL CV24Port::SendBreak(LONG ms)
         if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT) == WAIT_OBJECT_0)
             pumpMessages();
     }
-    return EscapeCommFunction(m_channel.m_hPort, m_break ? SETBREAK : CLRBREAK);
+    return m_break ? TRUE : ClearCommBreak(m_channel.m_hPort);
 }
 
 void CV24Port::CancelRead() { SetEvent(m_cancelRead); }

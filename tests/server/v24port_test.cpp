@@ -7,6 +7,7 @@
 
 #include "class_ids.h"
 
+#include "platform/comm_fake.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,70 @@ TEST_F(V24PortTest, WaitingCostsNoProcessorTime)
         EXPECT_GE(waited, 1.9);
         EXPECT_LT(used, 0.02 * waited) << used << " s of processor time in " << waited << " s";
     }
+}
+
+// Control lines and line errors on a local device, through the scripted fake.
+TEST(V24PortLinesTest, ControlLinesAndLineErrorsFollowTheDevice)
+{
+    testsupport::ConfigHome home;
+    auto fake = std::make_shared<zendrik::comm::FakePort>();
+    zendrik::comm::FakeRoute route("COM3", fake);
+    Module module{ZENDRIK_MODULE_PATH};
+    Object port(module.create(CLSID_V24Port));
+    auto boolean = [&](const char* name) {
+        return call(port.get(), name, {}, DISPATCH_PROPERTYGET).result.get().boolVal == VARIANT_TRUE;
+    };
+    auto integer = [&](const char* name) { return call(port.get(), name, {}, DISPATCH_PROPERTYGET).result.get().lVal; };
+    ASSERT_EQ(put(port.get(), "Port", Value::text("COM3")).hr, S_OK);
+    ASSERT_EQ(put(port.get(), "Dtr", Value::boolean(false)).hr, S_OK);  // applied at open
+    ASSERT_EQ(call(port.get(), "Open").result.get().boolVal, VARIANT_TRUE);
+    EXPECT_FALSE(fake->dtrHigh());
+    EXPECT_TRUE(fake->rtsHigh());
+    ASSERT_EQ(put(port.get(), "Dtr", Value::boolean(true)).hr, S_OK);
+    EXPECT_TRUE(fake->dtrHigh());
+    ASSERT_EQ(put(port.get(), "Rts", Value::boolean(false)).hr, S_OK);
+    EXPECT_FALSE(fake->rtsHigh());
+    ASSERT_EQ(put(port.get(), "Break", Value::boolean(true)).hr, S_OK);
+    EXPECT_TRUE(fake->breakOn());
+    ASSERT_EQ(put(port.get(), "Break", Value::boolean(false)).hr, S_OK);
+    EXPECT_FALSE(fake->breakOn());
+
+    const struct {
+        DWORD status;
+        bool cts, dsr, ring, carrier;
+    } lines[] = {{MS_CTS_ON, true, false, false, false}, {MS_DSR_ON | MS_RING_ON, false, true, true, false},
+                 {MS_RLSD_ON, false, false, false, true}, {0, false, false, false, false}};
+    for (const auto& row : lines) {
+        SCOPED_TRACE(row.status);
+        fake->setModemStatus(row.status);
+        EXPECT_EQ(boolean("Cts"), row.cts);
+        EXPECT_EQ(boolean("Dsr"), row.dsr);
+        EXPECT_EQ(boolean("Ring"), row.ring);
+        EXPECT_EQ(boolean("CarrierDetect"), row.carrier);
+    }
+
+    // The property's own bits (framing 1, parity 2, overrun 4, break 8), gathered until read.
+    fake->addLineErrors(CE_FRAME | CE_BREAK);
+    EXPECT_EQ(integer("BytesWaiting"), 0);  // a call in between does not lose them
+    fake->addLineErrors(CE_RXPARITY | CE_OVERRUN);
+    EXPECT_EQ(integer("LineErrors"), 1 | 2 | 4 | 8);
+    EXPECT_EQ(integer("LineErrors"), 0);
+
+    // Under RTS/CTS the driver holds RTS: a put has no effect.
+    ASSERT_EQ(put(port.get(), "Handshake", Value::i4(2)).hr, S_OK);
+    const bool rtsBefore = fake->rtsHigh();
+    ASSERT_EQ(put(port.get(), "Rts", Value::boolean(!rtsBefore)).hr, S_OK);
+    EXPECT_EQ(fake->rtsHigh(), rtsBefore);
+
+    // Without modem lines (a pseudo-terminal) the port still works; lines read False.
+    fake->removeModemLines();
+    fake->setModemStatus(MS_CTS_ON);
+    EXPECT_FALSE(boolean("Cts"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+    EXPECT_TRUE(boolean("Connected"));
+
+    call(port.get(), "Close");
+    EXPECT_FALSE(fake->dtrHigh());  // Close drops DTR
 }
 
 // A network port waits on its socket: the read sleeps until ser2net passes the bytes on, and a
