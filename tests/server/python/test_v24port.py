@@ -51,5 +51,69 @@ class V24PortTest(unittest.TestCase):
         self.assertIn("not open", automation.last_error().detail)
 
 
+class V24PortWindowTest(unittest.TestCase):
+    """Windows of the script's thread stay alive during a blocked read; the monitor and the
+    parameter dialog work on the object's own settings."""
+
+    def setUp(self):
+        support.remove_profile()
+        self.line = support.Line()
+        self.port = automation.Dispatch("Zendrik.V24Port")
+        self.port.Port = self.line.path
+
+    def tearDown(self):
+        self.port.close()
+        self.line.close()
+
+    def test_a_box_answers_a_click_during_a_blocked_read(self):
+        self.assertTrue(self.port.Open())
+        self.port.ReadTimeout = -1
+        with automation.Dispatch("V24Auto.Auto") as old:
+            old.MsgBoxSetCaption("Waiting")
+            old.MsgBoxOpen()
+
+            def work():
+                support.click_from_helper(support.wait_for_window("Waiting").control(2))
+                self.line.send(b"!")  # only after the click was handled: the read ends
+            helper = support.Helper(work)
+            helper.start()
+            self.assertEqual(self.port.Read(1), b"!")
+            helper.join(30)
+            self.assertIsNone(helper.error)
+            # No pumping since: the press was handled while the read waited.
+            self.assertTrue(old.IsMsgBoxButtonPressed())
+
+    def test_the_monitor_shows_the_object_own_traffic(self):
+        self.assertTrue(self.port.Open())
+        self.assertTrue(self.port.ShowMonitor())
+        window = support.wait_for_window("Port traffic: " + self.line.path)
+        self.assertTrue(window.visible)
+        self.assertEqual(self.port.Write(b"hi"), 2)
+        self.port.CloseMonitor()
+
+    def run_dialog(self, *control_ids):
+        def work():
+            window = support.wait_for_window("Data transfer")
+            for control_id in control_ids:
+                support.click_from_helper(window.control(control_id))
+        helper = support.Helper(work)
+        helper.start()
+        result = self.port.ParameterDialog()
+        helper.join(30)
+        self.assertIsNone(helper.error)
+        return result
+
+    def test_the_dialog_keeps_what_it_has_no_button_for(self):
+        self.port.BaudRate = 115200
+        self.port.Parity = 4
+        self.assertTrue(self.run_dialog(1))  # OK at once
+        self.assertEqual((self.port.BaudRate, self.port.Parity, self.port.Port), (115200, 4, self.line.path))
+        self.assertTrue(self.run_dialog(16007, 16020, 1))  # 19200 bit/s, COM2, OK
+        self.assertEqual((self.port.BaudRate, self.port.Parity, self.port.Port), (19200, 4, "COM2"))
+        self.assertIsNone(support.read_profile(), "the profile is not written")
+        self.assertFalse(self.run_dialog(16006, 2))  # Cancel
+        self.assertEqual(self.port.BaudRate, 19200)
+
+
 if __name__ == "__main__":
     unittest.main()
