@@ -316,7 +316,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     using zendrik::base::KernelObject;
     using Use = KernelObject::SignalUse;
     ThreadQueue& q = currentQueue();
-    if (count > MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+    if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {  // one slot is the queue's
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
