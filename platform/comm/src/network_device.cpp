@@ -43,12 +43,15 @@ bool containsIgnoringCase(std::string_view text, std::string_view word)
 
 }  // namespace
 
-NetworkDevice::NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol, const std::string& label)
+NetworkDevice::NetworkDevice(int fd, int lockFd, const NetworkPort& port, const std::string& label)
     : m_fd(fd)
     , m_lockFd(lockFd)
+    , m_host(port.host)
+    , m_timeout(port.timeout)
+    , m_probesCount(watchLink(fd, port.timeout))
 {
     setLabel(label);
-    if (protocol == NetworkPort::Protocol::Rfc2217) {
+    if (port.protocol == NetworkPort::Protocol::Rfc2217) {
         rfc2217::Link& link = *this;
         m_session = std::make_unique<rfc2217::Session>(link, label);
     }
@@ -84,7 +87,7 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, cons
         failure = { ERROR_ACCESS_DENIED, "busy, " + key + " is in use by another program on this machine" };
         return nullptr;
     }
-    std::unique_ptr<NetworkDevice> device(new NetworkDevice(fd, lockFd, port.protocol, label));
+    std::unique_ptr<NetworkDevice> device(new NetworkDevice(fd, lockFd, port, label));
     const bool ready = device->m_session ? device->negotiate(deadline, failure)
                                          : device->waitForRefusal(Clock::now() + kRawRefusalWatch, failure);
     if (!ready) {
@@ -162,7 +165,29 @@ void NetworkDevice::sendFailed(int error)
     char buffer[16384];
     for (ssize_t n; !m_gone && (n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
         takeIn(buffer, static_cast<std::size_t>(n));
-    linkGone(std::string("the connection broke: ") + std::strerror(error));
+    linkGone(brokenReason(error));
+}
+
+std::string NetworkDevice::brokenReason(int error) const
+{
+    if (error == ETIMEDOUT)  // the keep-alive probes went unanswered
+        return m_host + " stopped answering: nothing came back for " + std::to_string(m_timeout)
+            + " s, the link is lost";
+    return std::string("the connection broke: ") + std::strerror(error);
+}
+
+void NetworkDevice::watch()
+{
+    // TCP itself would wait a quarter of an hour for a host that vanished while data waited;
+    // the kernel's count of that silence is read a few times a second at most.
+    const auto now = Clock::now();
+    if (m_gone || now < m_nextWatch)
+        return;
+    m_nextWatch = now + std::chrono::milliseconds(250);
+    const unsigned silence = linkSilence(m_fd, m_probesCount);
+    if (silence >= m_timeout * 1000u)
+        linkGone(m_host + " stopped answering: nothing came back for " + std::to_string(silence / 1000)
+                 + " s while data waited, the link is lost");
 }
 
 BOOL NetworkDevice::failGone()
@@ -194,10 +219,11 @@ void NetworkDevice::pump()
         } else if (errno == EINTR) {
             continue;
         } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            linkGone(std::string("the connection broke: ") + std::strerror(errno));
+            linkGone(brokenReason(errno));
         }
         break;
     }
+    watch();
     flush();
 }
 

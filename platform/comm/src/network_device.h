@@ -36,6 +36,9 @@ public:
     BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
 
     bool speaksRfc2217() const { return m_session != nullptr; }
+    // The link is lost: the server closed it, it broke, or the host stopped answering. As for
+    // an unplugged local device, every call fails from then on (after the bytes received).
+    bool lost() const { return m_gone; }
     // What the server told about itself at open (RFC 2217 only; empty otherwise).
     const std::string& signature() const;
 
@@ -52,7 +55,7 @@ private:
     };
     enum class Progress { Done, Waiting, Failed };
 
-    NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol, const std::string& label);
+    NetworkDevice(int fd, int lockFd, const NetworkPort& port, const std::string& label);
     bool negotiate(Clock::time_point deadline, NetFailure& failure);
     bool waitForRefusal(Clock::time_point until, NetFailure& failure);
     void refusal(NetFailure& failure) const;
@@ -67,6 +70,8 @@ private:
     void flush();
     void linkGone(const std::string& reason);
     void sendFailed(int error);
+    std::string brokenReason(int error) const;
+    void watch();
     BOOL failGone();
     void fail(DWORD error, const std::string& reason) const;
     // Waits for the socket (input, and output while `wantOutput` or bytes are owed) at most
@@ -89,6 +94,10 @@ private:
     bool m_xoffHeld = false;   // SETXOFF: output held as if XOFF had come (raw ports too)
     bool m_gone = false;
     std::string m_goneReason;
+    std::string m_host;
+    unsigned m_timeout;     // seconds a host may stay silent while the link waits for it
+    bool m_probesCount;     // window and keep-alive probes come often enough to judge by
+    Clock::time_point m_nextWatch {};
 
     DCB m_dcb {};
     PendingWrite m_pending;
