@@ -11,7 +11,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-xkb-dev libxkbcommon-x11-dev xvfb xdotool openbox
   x11-xkb-utils
   # network serial ports and their tests
-  ser2net
+  ser2net iproute2 nftables
   # fuzzing, the second compiler, packaging, type checks, manual pages
   clang libclang-rt-14-dev lintian dpkg-dev fakeroot mypy scdoc
 )

@@ -402,6 +402,13 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
 
 TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
 {
+    // Without the lab setting that lets a new client replace the old one.
+    m_server.reset();
+    m_server = std::make_unique<Ser2netServer>(m_pty.devicePath(), GetParam(),
+                                               Ser2netServer::Options { false, {}, "127.0.0.1",
+                                                                        testsupport::freeLoopbackPort() });
+    ASSERT_TRUE(m_server->running());
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, m_server->url()));
     open();
     // A second opener on this machine is refused by the local lock ...
     ASSERT_TRUE(zendrik::comm::setPortMapEntry(3, m_server->url()));

@@ -187,7 +187,7 @@ void NetworkDevice::watch()
     const unsigned silence = linkSilence(m_fd, m_probesCount);
     if (silence >= m_timeout * 1000u)
         linkGone(m_host + " stopped answering: nothing came back for " + std::to_string(silence / 1000)
-                 + " s while data waited, the link is lost");
+                 + " s, the link is lost");
 }
 
 BOOL NetworkDevice::failGone()
