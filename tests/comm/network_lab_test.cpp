@@ -5,6 +5,7 @@
 //
 // A flow-controlled hold runs ZENDRIK_LAB_HOLD_SECONDS (default 20, with a 5 s port time-out,
 // so four time-outs pass); ZENDRIK_LAB_HOLD_SECONDS=60 gives the long form with the default one.
+// The stalled server stops for ZENDRIK_LAB_STALL_SECONDS (default 8; 20 for the long form).
 #include "net_lab.h"
 #include "platform/comm.h"
 #include "ser2net_server.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <poll.h>
 #include <thread>
@@ -253,6 +255,79 @@ TEST_F(NetworkLabTest, LinkHeldOnlyByFlowControlIsNeverCut)
         std::this_thread::sleep_for(20ms);
     reader.stop();
     EXPECT_TRUE(reader.bytes() == bytes) << reader.count() << " bytes arrived";
+    CloseHandle(port);
+}
+
+TEST_F(NetworkLabTest, StalledServerCutsNoByteWithoutAWord)
+{
+    const char* configured = std::getenv("ZENDRIK_LAB_STALL_SECONDS");
+    const int stall = configured ? std::atoi(configured) : 8;
+    // Small socket buffers on both sides, as between small machines: the stall reaches the
+    // writer within a few records instead of vanishing into megabytes of buffers.
+    ASSERT_TRUE(m_lab->inHost({ "sh", "-c", "echo 4096 16384 65536 > /proc/sys/net/ipv4/tcp_rmem" }));
+    ASSERT_TRUE(m_lab->inClient({ "sh", "-c", "echo 4096 16384 65536 > /proc/sys/net/ipv4/tcp_wmem" }));
+    PtyPair line;
+    serve(2, line, 2005);
+    HANDLE port = openPort("COM2");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE) << zendrik::base::lastErrorDetail();
+    COMMTIMEOUTS timeouts { 200, 60, 1000, 60, 1000 };  // 64 bytes: 4.84 s
+    ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+    PtyReader reader(line);
+    reader.start();
+
+    constexpr std::size_t kRecord = 64;
+    const std::string bytes = pattern(1 << 20);
+    std::string expected;
+    std::vector<std::string> cuts;
+    std::size_t cutBytes = 0;
+    const pid_t server = m_servers.back()->pid();
+    std::optional<Clock::time_point> stopped;
+    bool resumed = false;
+    for (std::size_t at = 0, number = 1; at < bytes.size(); at += kRecord, ++number) {
+        if (!stopped && at == bytes.size() / 4) {
+            ASSERT_EQ(kill(server, SIGSTOP), 0);
+            stopped = Clock::now();
+        }
+        if (stopped && !resumed && secondsSince(*stopped) >= stall) {
+            ASSERT_EQ(kill(server, SIGCONT), 0);
+            resumed = true;
+        }
+        OVERLAPPED ov {};
+        DWORD done = 0;
+        BOOL ok = WriteFile(port, bytes.data() + at, kRecord, &done, &ov);
+        if (!ok && GetLastError() == ERROR_IO_PENDING)
+            ok = GetOverlappedResult(port, &ov, &done, TRUE);
+        ASSERT_TRUE(ok) << zendrik::base::lastErrorDetail();
+        expected.append(bytes, at, done);
+        if (done == kRecord) {
+            ASSERT_EQ(GetLastError(), ERROR_SUCCESS) << "write " << number << " left an error behind";
+            continue;
+        }
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+        const std::string detail = zendrik::base::lastErrorDetail();
+        const std::string words = "write " + std::to_string(number) + " ended at its time-out with "
+            + std::to_string(kRecord - done) + " of its 64 bytes not sent";
+        EXPECT_NE(detail.find(words), std::string::npos) << detail;
+        cuts.push_back(detail);
+        cutBytes += kRecord - done;
+    }
+    if (!resumed) {
+        ASSERT_EQ(kill(server, SIGCONT), 0);
+    }
+    // Everything reported sent arrives, once and in order; nothing else does.
+    for (auto quiet = Clock::now(); reader.count() < expected.size() && secondsSince(quiet) < 10;) {
+        const std::size_t before = reader.count();
+        std::this_thread::sleep_for(50ms);
+        if (reader.count() != before)
+            quiet = Clock::now();
+    }
+    std::this_thread::sleep_for(200ms);  // a byte beyond what was reported would show now
+    reader.stop();
+    std::printf("stalled %d s: %zu writes cut, %zu bytes not sent, each named\n", stall, cuts.size(), cutBytes);
+    if (!cuts.empty())
+        std::printf("first: %s\n", cuts.front().c_str());
+    EXPECT_EQ(reader.count(), expected.size());
+    EXPECT_TRUE(reader.bytes() == expected) << "what arrived differs from what the writes reported sent";
     CloseHandle(port);
 }
 

@@ -461,6 +461,8 @@ NetworkDevice::Progress NetworkDevice::advance(PendingWrite& write)
         if (n == 0)
             return m_gone ? Progress::Failed : Progress::Waiting;
         write.sent += n;
+        if (write.limitMs)
+            write.deadline = Clock::now() + std::chrono::milliseconds(write.limitMs);
     }
     return Progress::Done;
 }
@@ -470,7 +472,32 @@ BOOL NetworkDevice::finishWrite(DWORD status, DWORD count, DWORD& done)
     OVERLAPPED& overlapped = *m_pending.overlapped;
     m_pending = {};
     finishTransfer(overlapped, status, count);
-    return reportTransfer(overlapped, done);
+    const BOOL result = reportTransfer(overlapped, done);
+    if (result)
+        SetLastError(ERROR_SUCCESS);  // a write that had to wait leaves no error behind
+    return result;
+}
+
+BOOL NetworkDevice::finishTimedOutWrite(DWORD& done)
+{
+    // As on Windows the write ends successfully with what was sent and its unsent rest is
+    // dropped, but never without a word: the detail names the bytes and the cause.
+    const DWORD sent = dataBytesSent(m_pending);
+    const DWORD size = m_pending.size;
+    const std::uint64_t number = m_pending.number;
+    const std::uint64_t limit = m_pending.limitMs;
+    const char* cause = m_xoffHeld ? "output is held by SETXOFF"
+        : m_session && m_session->suspended()
+        ? "the server suspended output (FLOWCONTROL-SUSPEND)"
+        : "the far side took nothing: its buffers are full, or the link stalls";
+    owePartialEscape(m_pending);
+    const BOOL result = finishWrite(ERROR_SUCCESS, sent, done);
+    base::setLastErrorDetailf(ERROR_TIMEOUT,
+                              "%s: write %llu ended at its time-out with %u of its %u bytes not sent (bytes %u to %u "
+                              "are dropped): %s for %llu ms",
+                              label().c_str(), static_cast<unsigned long long>(number), size - sent, size, sent,
+                              size - 1, cause, static_cast<unsigned long long>(limit));
+    return result;
 }
 
 BOOL NetworkDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
@@ -495,9 +522,10 @@ BOOL NetworkDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
         appendData(m_pending.wire, buffer, count);
     else
         m_pending.wire.assign(static_cast<const char*>(buffer), count);
-    const std::uint64_t total = writeTimeLimit(count);
-    if (total)
-        m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);
+    m_pending.number = ++m_writes;
+    m_pending.limitMs = writeTimeLimit(count);
+    if (m_pending.limitMs)
+        m_pending.deadline = Clock::now() + std::chrono::milliseconds(m_pending.limitMs);
 
     switch (advance(m_pending)) {
     case Progress::Done:
@@ -526,11 +554,8 @@ BOOL NetworkDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
             fail(ERROR_GEN_FAILURE, m_goneReason);
             return result;
         }
-        if (m_pending.deadline && Clock::now() >= *m_pending.deadline) {
-            // As on Windows the write ends with what was sent; its unsent rest is dropped.
-            owePartialEscape(m_pending);
-            return finishWrite(ERROR_SUCCESS, dataBytesSent(m_pending), done);
-        }
+        if (m_pending.deadline && Clock::now() >= *m_pending.deadline)
+            return finishTimedOutWrite(done);
         if (!wait) {
             done = dataBytesSent(m_pending);
             SetLastError(ERROR_IO_INCOMPLETE);

@@ -51,7 +51,11 @@ private:
         DWORD size = 0;
         std::string wire;      // the bytes as they go out (0xFF doubled for RFC 2217)
         std::size_t sent = 0;  // wire bytes the socket took
+        // The time-out counts from the last time the socket took any byte: what TCP still
+        // delivers of bytes it accepted is no stall.
+        std::uint64_t limitMs = 0;
         std::optional<Clock::time_point> deadline;
+        std::uint64_t number = 0;  // which write of this port, for the detail of a cut one
     };
     enum class Progress { Done, Waiting, Failed };
 
@@ -82,6 +86,7 @@ private:
     void dropInput(std::size_t upTo);
     Progress advance(PendingWrite& write);
     BOOL finishWrite(DWORD status, DWORD count, DWORD& done);
+    BOOL finishTimedOutWrite(DWORD& done);
     DWORD dataBytesSent(const PendingWrite& write) const;
     void owePartialEscape(const PendingWrite& write);
 
@@ -101,6 +106,7 @@ private:
 
     DCB m_dcb {};
     PendingWrite m_pending;
+    std::uint64_t m_writes = 0;
 };
 
 }  // namespace zendrik::comm

@@ -23,8 +23,9 @@ public:
     const std::string& hostNamespace() const { return m_host; }
     std::string hostAddress() const { return "10.77.0.2"; }
 
-    // Runs a command inside the host's namespace; true when it succeeded.
+    // Runs a command inside the host's (or the client's) namespace; true when it succeeded.
     bool inHost(const std::vector<std::string>& command) const;
+    bool inClient(const std::vector<std::string>& command) const;
     // The host vanishes from the network (every packet dropped both ways), and comes back.
     bool partition() const;
     bool heal() const;

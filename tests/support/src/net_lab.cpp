@@ -76,6 +76,13 @@ bool NetLab::inHost(const std::vector<std::string>& command) const
     return runProgram(kIp, arguments).status == 0;
 }
 
+bool NetLab::inClient(const std::vector<std::string>& command) const
+{
+    std::vector<std::string> arguments { "netns", "exec", m_client };
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return runProgram(kIp, arguments).status == 0;
+}
+
 bool NetLab::partition() const
 {
     const std::string table = std::string("table inet ") + kTable + " { chain in { type filter hook input priority -300; "
