@@ -8,6 +8,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zendrik::comm {
@@ -21,6 +22,10 @@ constexpr auto kConnectTimeout = std::chrono::seconds(3);
 // A raw server that refuses a client sends a line of text and closes at once; a raw port gives
 // no other sign of refusal, so the open watches this long for that close.
 constexpr auto kRawRefusalWatch = std::chrono::milliseconds(100);
+// An open refused "in use" asks again after a pause growing to this, while at least the
+// room after it is left for one more try.
+constexpr auto kBusyRetryMax = std::chrono::milliseconds(500);
+constexpr auto kBusyRetryRoom = std::chrono::milliseconds(200);
 // Received data is taken in up to this much ahead of the reader; beyond it the socket's own
 // buffer and TCP hold the rest back, so a flood cannot grow memory without bound.
 constexpr std::size_t kInputLimit = 1 << 20;
@@ -75,6 +80,30 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, cons
                                                    NetFailure& failure)
 {
     const auto deadline = Clock::now() + kConnectTimeout;
+    // A server that still lets go of its previous client (one that just closed, or one it
+    // only now finds dead) says "in use" for a moment: asked again within the open's time.
+    int refusals = 0;
+    for (auto pause = std::chrono::milliseconds(100);; pause = std::min(pause * 2, kBusyRetryMax)) {
+        bool busy = false;
+        auto device = openOnce(port, label, deadline, failure, busy);
+        if (device || !busy)
+            return device;
+        ++refusals;
+        if (Clock::now() + pause + kBusyRetryRoom > deadline)
+            break;
+        if (base::tracing())
+            base::trace("comm", "%s: %s; asking again", label.c_str(), failure.detail.c_str());
+        std::this_thread::sleep_for(pause);
+    }
+    if (refusals > 1)
+        failure.detail += " (" + std::to_string(refusals) + " tries in " + std::to_string(kConnectTimeout.count())
+            + " s)";
+    return nullptr;
+}
+
+std::unique_ptr<NetworkDevice> NetworkDevice::openOnce(const NetworkPort& port, const std::string& label,
+                                                       Clock::time_point deadline, NetFailure& failure, bool& busy)
+{
     std::string key;
     const int fd = connectTcp(port.host, port.port, deadline, failure, key);
     if (fd < 0)
@@ -91,6 +120,7 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, cons
     const bool ready = device->m_session ? device->negotiate(deadline, failure)
                                          : device->waitForRefusal(Clock::now() + kRawRefusalWatch, failure);
     if (!ready) {
+        busy = device->m_gone && failure.error == ERROR_ACCESS_DENIED;
         device->setLabel({});  // never opened, so never closed in the trace
         return nullptr;
     }

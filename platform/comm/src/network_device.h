@@ -60,6 +60,9 @@ private:
     enum class Progress { Done, Waiting, Failed };
 
     NetworkDevice(int fd, int lockFd, const NetworkPort& port, const std::string& label);
+    // One connect and negotiation; `busy` when the server refused it as in use.
+    static std::unique_ptr<NetworkDevice> openOnce(const NetworkPort& port, const std::string& label,
+                                                   Clock::time_point deadline, NetFailure& failure, bool& busy);
     bool negotiate(Clock::time_point deadline, NetFailure& failure);
     bool waitForRefusal(Clock::time_point until, NetFailure& failure);
     void refusal(NetFailure& failure) const;
