@@ -10,8 +10,9 @@ using namespace telnet;
 
 namespace {
 
-// How long a setting and a purge wait for the server's answers.
-constexpr auto kAnswerWait = std::chrono::milliseconds(1000);
+// How long a setting and a purge wait for the server's answers: as long as an open may take,
+// so that a lossy link's repeats (TCP resends after 0.2, 0.6, 1.4 s ...) still make it.
+constexpr auto kAnswerWait = std::chrono::milliseconds(3000);
 
 }  // namespace
 
