@@ -267,8 +267,12 @@ TEST_F(SessionTest, OpeningNegotiatesAndTakesTheServersLine)
         EXPECT_NE(std::find(m_server.negotiations.begin(), m_server.negotiations.end(), option),
                   m_server.negotiations.end())
             << int(option.first) << " " << int(option.second);
-    EXPECT_EQ(requestedCommands(), (std::vector<std::uint8_t> { kSignature, kSignature, kSetBaudRate, kSetDataSize,
-                                                                kSetParity, kSetStopSize, kSetControl }));
+    // The answer to the server's question, the notifications asked for, then the queries.
+    EXPECT_EQ(requestedCommands(),
+              (std::vector<std::uint8_t> { kSignature, kSetLineStateMask, kSetModemStateMask, kSignature, kSetBaudRate,
+                                           kSetDataSize, kSetParity, kSetStopSize, kSetControl }));
+    EXPECT_EQ(m_server.requests[1].second, byte(0x1E));  // break, framing, parity, overrun
+    EXPECT_EQ(m_server.requests[2].second, byte(0xF0));  // CD, RI, DSR, CTS
     EXPECT_EQ(m_server.requests[0].second, "Zendrik");  // the answer to the server's question
     LineConfig line;
     line.rate = 19200;
@@ -378,7 +382,8 @@ TEST_F(SessionTest, OpeningSendsTheQueriesWithTheNegotiation)
     // to all of them complete the open.
     ASSERT_EQ(m_session.open(Clock::now() + 2s), Session::Opening::Ready);
     ASSERT_FALSE(m_server.batches.empty());
-    EXPECT_EQ(m_server.batches[0], (std::pair<std::size_t, std::size_t> { 3, 6 }));
+    // Three options; two masks, the signature and five line queries.
+    EXPECT_EQ(m_server.batches[0], (std::pair<std::size_t, std::size_t> { 3, 8 }));
     EXPECT_EQ(m_server.batches.size(), 1u);
 }
 
@@ -481,6 +486,41 @@ TEST_F(SessionTraceTest, RefusedOptionAndServerFlowAreTraced)
                             "comm: COM9 (scripted): RFC 2217: the server refuses the COM-PORT option",
                             "comm: COM9 (scripted): RFC 2217: FLOWCONTROL-SUSPEND: output held until the server resumes it",
                         }));
+}
+
+// The server's line and modem state notifications are kept as line errors and modem status,
+// never as data: errors add up until the next look, the lines are the latest state.
+TEST_F(SessionTest, NotificationsAreLineErrorsAndModemStatus)
+{
+    m_server.sendComPort(kServerAnswerOffset + kNotifyModemState, byte(0xB3));  // CD, DSR, CTS; deltas
+    openSession();
+    EXPECT_EQ(m_session.modemStatus(), MS_RLSD_ON | MS_DSR_ON | MS_CTS_ON);
+    EXPECT_EQ(m_session.takeLineErrors(), 0u);
+
+    const struct { std::uint8_t state; DWORD errors; } rows[] = {
+        { 0x02, CE_OVERRUN }, { 0x04, CE_RXPARITY }, { 0x08, CE_FRAME }, { 0x10, CE_BREAK },
+        { 0xE1, 0 },  // time-out, shift registers, data ready: no line errors
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.state));
+        m_server.sendComPort(kServerAnswerOffset + kNotifyLineState, byte(row.state));
+        m_server.send("x");
+        ASSERT_TRUE(pumpUntil([&] { return !m_link.data.empty(); }));
+        m_link.data.clear();
+        EXPECT_EQ(m_session.takeLineErrors(), row.errors);
+    }
+    std::string wire = "ab";
+    appendComPort(wire, kServerAnswerOffset + kNotifyLineState, byte(0x08));
+    wire += "c";
+    appendComPort(wire, kServerAnswerOffset + kNotifyLineState, byte(0x04));
+    appendComPort(wire, kServerAnswerOffset + kNotifyModemState, byte(0x40));
+    wire += "d";
+    m_server.send(wire);
+    ASSERT_TRUE(pumpUntil([&] { return m_link.data.size() == 4; }));
+    EXPECT_EQ(m_link.data, "abcd");
+    EXPECT_EQ(m_session.takeLineErrors(), CE_FRAME | CE_RXPARITY);
+    EXPECT_EQ(m_session.takeLineErrors(), 0u);     // counted since the last look
+    EXPECT_EQ(m_session.modemStatus(), MS_RING_ON);  // the latest state, not an accumulation
 }
 
 }  // namespace

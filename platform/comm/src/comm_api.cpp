@@ -2,6 +2,7 @@
 #include "device.h"
 #include "network_device.h"
 #include "open_failure.h"
+#include "port_map.h"
 #include "termios_device.h"
 
 #include <atomic>
@@ -89,7 +90,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     } else {
         OpenFailureFacts facts;
         const auto entry = portMapEntry(number);
-        facts.port = port;
+        // A device the program named itself owes nothing to the map: the detail leaves it out.
+        facts.port = portDeviceOverridden(number) ? std::string() : port;
         facts.mapped = entry.has_value();
         facts.path = path;
         label = port + " (" + facts.path + ")";
@@ -203,6 +205,24 @@ BOOL EscapeCommFunction(HANDLE file, DWORD function)
 {
     auto* device = deviceOf(file);
     return device ? device->escape(function) : FALSE;
+}
+
+BOOL SetCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, SETBREAK);
+}
+
+BOOL ClearCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, CLRBREAK);
+}
+
+BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus)
+{
+    auto* device = deviceOf(file);
+    if (!device)
+        return FALSE;
+    return modemStatus ? device->modemStatus(*modemStatus) : invalidParameter();
 }
 
 BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status)

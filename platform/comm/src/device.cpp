@@ -8,6 +8,12 @@ Device::~Device()
         base::trace("comm", "close %s", m_label.c_str());
 }
 
+BOOL Device::modemStatus(DWORD&)
+{
+    base::setLastErrorDetail(ERROR_INVALID_FUNCTION, m_label + ": cannot read CTS, DSR, RI and CD: the port has no modem lines");
+    return FALSE;
+}
+
 BOOL Device::setMask(DWORD mask)
 {
     m_mask = mask;

@@ -34,6 +34,9 @@ public:
     virtual BOOL getState(DCB& dcb) = 0;
     virtual BOOL setState(const DCB& dcb) = 0;
     virtual BOOL escape(DWORD function) = 0;
+    // The input lines as MS_ flags; a device without modem lines keeps this default, which
+    // fails as a driver without them does.
+    virtual BOOL modemStatus(DWORD& status);
     virtual BOOL clearError(DWORD& errors, COMSTAT& status) = 0;
     // A transfer that cannot finish at once marks `overlapped` pending and fails with
     // ERROR_IO_PENDING; overlappedResult finishes it.

@@ -222,8 +222,16 @@ void NetworkDevice::watch()
 
 BOOL NetworkDevice::failGone()
 {
-    // As a local line whose device vanished: the calls fail with the device's failure.
-    fail(ERROR_GEN_FAILURE, m_goneReason);
+    // As a local line whose device vanished: the calls fail with the device's failure. The
+    // trace wrote the reason when the link went; every later call would only repeat it.
+    base::setLastErrorDetailUntraced(ERROR_GEN_FAILURE, label() + ": " + m_goneReason);
+    return FALSE;
+}
+
+BOOL NetworkDevice::failWithoutModemLines(const char* what) const
+{
+    // As a pseudo-terminal: a raw port is a line without modem lines.
+    fail(ERROR_INVALID_FUNCTION, std::string("cannot ") + what + ": a raw network port carries no modem lines and no break");
     return FALSE;
 }
 
@@ -362,27 +370,37 @@ BOOL NetworkDevice::getState(DCB& dcb)
 BOOL NetworkDevice::escape(DWORD function)
 {
     std::uint8_t control = 0;
+    const char* what = "";
     switch (function) {
-    case SETDTR: control = kControlDtrOn; break;
-    case CLRDTR: control = kControlDtrOff; break;
-    case SETRTS: control = kControlRtsOn; break;
-    case CLRRTS: control = kControlRtsOff; break;
-    case SETBREAK: control = kControlBreakOn; break;
-    case CLRBREAK: control = kControlBreakOff; break;
+    case SETDTR: control = kControlDtrOn; what = "raise DTR"; break;
+    case CLRDTR: control = kControlDtrOff; what = "drop DTR"; break;
+    case SETRTS: control = kControlRtsOn; what = "raise RTS"; break;
+    case CLRRTS: control = kControlRtsOff; what = "drop RTS"; break;
+    case SETBREAK: control = kControlBreakOn; what = "send a break"; break;
+    case CLRBREAK: control = kControlBreakOff; what = "end a break"; break;
     case SETXOFF: m_xoffHeld = true; return TRUE;
     case SETXON: m_xoffHeld = false; return TRUE;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!m_session) {
-        fail(ERROR_NOT_SUPPORTED, "a raw network port carries no modem lines and no break");
-        return FALSE;
-    }
+    if (!m_session)
+        return failWithoutModemLines(what);
     if (m_gone)
         return failGone();
     m_session->control(control);
     return m_gone ? failGone() : TRUE;
+}
+
+BOOL NetworkDevice::modemStatus(DWORD& status)
+{
+    if (!m_session)
+        return failWithoutModemLines("read CTS, DSR, RI and CD");
+    pump();  // the server's latest notification
+    if (m_gone)
+        return failGone();
+    status = m_session->modemStatus();
+    return TRUE;
 }
 
 BOOL NetworkDevice::purge(DWORD flags)
@@ -424,7 +442,7 @@ BOOL NetworkDevice::clearError(DWORD& errors, COMSTAT& status)
     pump();
     if (m_gone && queued() == 0)
         return failGone();
-    errors = 0;
+    errors = m_session ? m_session->takeLineErrors() : 0;
     status = COMSTAT {};
     status.cbInQue = static_cast<DWORD>(std::min<std::size_t>(queued(), 0xFFFFFFFFu));
     return TRUE;

@@ -30,6 +30,7 @@ public:
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
+    BOOL modemStatus(DWORD& status) override;
     BOOL clearError(DWORD& errors, COMSTAT& status) override;
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
@@ -80,6 +81,7 @@ private:
     std::string brokenReason(int error) const;
     void watch();
     BOOL failGone();
+    BOOL failWithoutModemLines(const char* what) const;
     void fail(DWORD error, const std::string& reason) const;
     // Waits for the socket (input, and output while `wantOutput` or bytes are owed) at most
     // until `until`; false when the time is up.

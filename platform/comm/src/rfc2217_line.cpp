@@ -201,6 +201,34 @@ std::string describeCommand(std::uint8_t command, std::string_view value)
     }
 }
 
+DWORD lineErrorsFromLineState(std::uint8_t state)
+{
+    DWORD errors = 0;
+    if (state & 0x02)
+        errors |= CE_OVERRUN;
+    if (state & 0x04)
+        errors |= CE_RXPARITY;
+    if (state & 0x08)
+        errors |= CE_FRAME;
+    if (state & 0x10)
+        errors |= CE_BREAK;
+    return errors;
+}
+
+DWORD modemStatusFromModemState(std::uint8_t state)
+{
+    DWORD status = 0;
+    if (state & 0x10)
+        status |= MS_CTS_ON;
+    if (state & 0x20)
+        status |= MS_DSR_ON;
+    if (state & 0x40)
+        status |= MS_RING_ON;
+    if (state & 0x80)
+        status |= MS_RLSD_ON;
+    return status;
+}
+
 std::string printableLine(std::string_view text)
 {
     std::string line;

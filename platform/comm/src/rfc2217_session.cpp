@@ -29,8 +29,12 @@ Session::Opening Session::open(Clock::time_point deadline)
     // answers may take the whole open's time: on a lossy link TCP repeats what got lost.
     m_negotiator.start(m_owed);
     m_link.await(Clock::now());  // what the server already said is answered first
+    // The masks go first, so the server's first notifications of its lines come while the
+    // line is awaited; neither server at hand answers them, so they are not awaited.
     auto queries = lineQueries();
-    queries.insert(queries.begin(), Request { kSignature, {}, false });
+    queries.insert(queries.begin(), { Request { kSetLineStateMask, std::string(1, static_cast<char>(kLineErrorMask)), false },
+                                      Request { kSetModemStateMask, std::string(1, static_cast<char>(kModemLineMask)), false },
+                                      Request { kSignature, {}, false } });
     post(queries, false);
     if (base::tracing())
         m_untraced = queries;  // traced once the server took up the option
@@ -102,8 +106,17 @@ void Session::handle(const Event& event)
     const auto command = static_cast<std::uint8_t>(code - kServerAnswerOffset);
     switch (command) {
     case kNotifyLineState:
-    case kNotifyModemState:
-        return;  // line and modem state: taken in, never shown as data
+    case kNotifyModemState: {
+        // Taken in, never shown as data.
+        const auto state = value.empty() ? std::uint8_t(0) : static_cast<std::uint8_t>(value[0]);
+        if (command == kNotifyLineState)
+            m_lineErrors |= lineErrorsFromLineState(state);
+        else
+            m_modemStatus = modemStatusFromModemState(state);
+        if (base::tracing() && (command == kNotifyModemState || lineErrorsFromLineState(state)))
+            base::trace("comm", "%s: RFC 2217: %s", m_label.c_str(), describeCommand(command, value).c_str());
+        return;
+    }
     case kFlowControlSuspend:
     case kFlowControlResume:
         m_suspended = command == kFlowControlSuspend;

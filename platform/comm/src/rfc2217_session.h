@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zendrik::comm::rfc2217 {
@@ -83,6 +84,12 @@ public:
     std::size_t sendData(std::string_view wire);
     bool suspended() const { return m_suspended; }
 
+    // The input lines as the server last notified them (NOTIFY-MODEMSTATE), MS_ flags; 0 until
+    // it did. The errors it notified (NOTIFY-LINESTATE) since the last call, CE_ flags. Both
+    // are asked for at open with SET-MODEMSTATE-MASK and SET-LINESTATE-MASK.
+    DWORD modemStatus() const { return m_modemStatus; }
+    DWORD takeLineErrors() { return std::exchange(m_lineErrors, 0); }
+
     // The server's line as last confirmed or reported, and what it told about itself.
     const LineConfig& line() const { return m_line; }
     const std::string& signature() const { return m_signature; }
@@ -114,6 +121,8 @@ private:
     LineConfig m_line;
     std::string m_signature;
     bool m_suspended = false;  // FLOWCONTROL-SUSPEND from the server
+    DWORD m_modemStatus = 0;
+    DWORD m_lineErrors = 0;
 };
 
 }  // namespace zendrik::comm::rfc2217

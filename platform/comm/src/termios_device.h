@@ -4,6 +4,7 @@
 #include "device.h"
 #include "open_failure.h"
 #include "platform/comm_line.h"
+#include "termios_modem.h"
 
 #include <chrono>
 #include <memory>
@@ -23,6 +24,7 @@ public:
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
+    BOOL modemStatus(DWORD& status) override;
     BOOL clearError(DWORD& errors, COMSTAT& status) override;
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
@@ -43,7 +45,13 @@ private:
     };
     enum class Progress { Done, Waiting, Failed };
 
-    explicit TermiosDevice(int fd);
+    TermiosDevice(int fd, std::string path);
+    // Fails with the Windows meaning of `error`; a device that went away says so in the
+    // detail, traced at its first failure only.
+    BOOL fail(int error);
+    // ERROR_INVALID_FUNCTION: the line has no modem lines for `what` ("raise DTR").
+    BOOL failWithoutModemLines(const char* what);
+    bool readCounts(LineCounts& counts) const;
     int applyLine(const LineConfig& line);
     void setModemLine(int line, bool high);
     bool outputHeldByDsr() const;
@@ -54,6 +62,11 @@ private:
     BOOL finishTimedOutWrite(DWORD& done);
 
     int m_fd;
+    std::string m_path;
+    bool m_pseudoTerminal = false;  // no modem lines, and a break would vanish unseen
+    bool m_counted = false;         // the driver keeps error counters (a pseudo-terminal has none)
+    LineCounts m_counts;            // as at the last ClearCommError
+    std::string m_goneDetail;       // set once the device went away
     DCB m_dcb {};
     LineConfig m_line;
     PendingWrite m_pending;

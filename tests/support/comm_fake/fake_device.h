@@ -24,6 +24,7 @@ public:
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
+    BOOL modemStatus(DWORD& status) override;
     BOOL clearError(DWORD& errors, COMSTAT& status) override;
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;

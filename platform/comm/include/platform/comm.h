@@ -77,6 +77,11 @@ constexpr DWORD CE_RXPARITY = 0x0004;
 constexpr DWORD CE_FRAME = 0x0008;
 constexpr DWORD CE_BREAK = 0x0010;
 
+constexpr DWORD MS_CTS_ON = 0x0010;
+constexpr DWORD MS_DSR_ON = 0x0020;
+constexpr DWORD MS_RING_ON = 0x0040;
+constexpr DWORD MS_RLSD_ON = 0x0080;
+
 struct COMMTIMEOUTS {
     DWORD ReadIntervalTimeout;
     DWORD ReadTotalTimeoutMultiplier;
@@ -104,8 +109,18 @@ BOOL SetupComm(HANDLE file, DWORD inQueue, DWORD outQueue);
 BOOL PurgeComm(HANDLE file, DWORD flags);
 BOOL SetCommTimeouts(HANDLE file, const COMMTIMEOUTS* timeouts);
 BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
+// DTR, RTS, break and this side's XON/XOFF hold. A device without modem lines (a
+// pseudo-terminal, a raw network port) fails the line and break functions with
+// ERROR_INVALID_FUNCTION, as a driver without them does.
 BOOL EscapeCommFunction(HANDLE file, DWORD function);
-// Reports the input-queue count (one ioctl on a termios line) and clears the error state.
+// EscapeCommFunction with SETBREAK and CLRBREAK.
+BOOL SetCommBreak(HANDLE file);
+BOOL ClearCommBreak(HANDLE file);
+// The input lines now, as MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON; a device without
+// modem lines fails with ERROR_INVALID_FUNCTION.
+BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus);
+// Reports the input-queue count and the line errors (CE_ flags) seen since the last call,
+// and clears them.
 BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status);
 
 // ---------------------------------------------------------------------------------------------
@@ -199,10 +214,11 @@ struct NetworkPort {
 // other than one "timeout=SECONDS" of 1..3600).
 std::optional<NetworkPort> parseNetworkPort(std::string_view value);
 
-// For this process only, port `number` (1..4) opens `device` (an absolute path) instead of
-// what the map says; nullopt gives the map back. The map file is not touched. A monitor that
-// follows a replugged adapter by its stable /dev/serial/by-id name needs this. Otherwise
-// false with ERROR_INVALID_PARAMETER.
+// For this process only, port `number` (1..4) opens `device` (an absolute path or a network
+// port value) instead of what the map says; nullopt gives the map back. The map file is not
+// touched. A monitor that follows a replugged adapter by its stable /dev/serial/by-id name, or
+// opens a device named on its command line, needs this. A refused open of such a device says
+// nothing of the map in its detail. Otherwise false with ERROR_INVALID_PARAMETER.
 bool overridePortDevice(int number, std::optional<std::string> device);
 
 // The entry of port `number` (1..4) in ports.ini; nullopt when it has none (an empty entry
