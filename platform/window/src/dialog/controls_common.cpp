@@ -163,9 +163,16 @@ void drawControlText(HDC dc, std::string_view text, const RECT& rect, const Text
     RestoreDC(dc, saved);
 }
 
+int atDisplayDpi(int pixels)
+{
+    static const int dpi = GetDeviceCaps(nullptr, LOGPIXELSY);
+    return dpi == 96 ? pixels : mulDiv(pixels, dpi, 96);
+}
+
 HFONT dialogFont()
 {
-    static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    // The stand-in for the 8-point dialog font, at the display's dots per inch.
+    static HFONT font = CreateFontA(-atDisplayDpi(11), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
     return font;
 }
 

@@ -19,6 +19,9 @@ PrefixedText resolvePrefix(std::string_view text);
 char mnemonicOf(std::string_view text);
 char foldUpper(char c);
 
+// A length drawn at 96 dpi, in pixels at the display's dots per inch.
+int atDisplayDpi(int pixels);
+
 std::string windowText(HWND hwnd);
 DWORD styleOf(HWND hwnd);
 LRESULT dialogCode(HWND hwnd, MSG* msg = nullptr);

@@ -1,5 +1,6 @@
 // Device contexts on windows, memory bitmaps and the screen; BeginPaint and EndPaint.
 #include "draw/dc.h"
+#include "model/display_scale.h"
 #include "model/frame_layout.h"
 #include "model/presenter.h"
 
@@ -248,7 +249,7 @@ int GetDeviceCaps(HDC, int index)
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return 96;
+        return displayDpi();
     case HORZRES:
         return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES:
