@@ -169,10 +169,16 @@ int atDisplayDpi(int pixels)
     return dpi == 96 ? pixels : mulDiv(pixels, dpi, 96);
 }
 
+int dialogFontPixels()
+{
+    static const int dpi = GetDeviceCaps(nullptr, LOGPIXELSY);
+    return dpi == 96 ? 11 : mulDiv(8, dpi, 72);
+}
+
 HFONT dialogFont()
 {
     // The stand-in for the 8-point dialog font, at the display's dots per inch.
-    static HFONT font = CreateFontA(-atDisplayDpi(11), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    static HFONT font = CreateFontA(-dialogFontPixels(), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
     return font;
 }
 

@@ -51,7 +51,8 @@ private:
     std::array<std::unique_ptr<Glyph>, 256> m_glyphs;
 };
 
-// Pixel size of the fonts that stand in for "MS Sans Serif" 8 pt and for the system font.
+// Pixel size at 96 dpi of the fonts that stand in for "MS Sans Serif" 8 pt and for the system
+// font (model/display_scale.h gives them at the process's scale).
 constexpr int dialogFontPixels = 11;
 constexpr int systemFontPixels = 14;
 

@@ -108,7 +108,7 @@ Stock& stock()
             p->style = i == 2 ? PS_NULL : PS_SOLID;
             st->pens[i] = p;
         }
-        st->guiFont = stockFont(FontWeight::Regular, scaledPixels(dialogFontPixels));
+        st->guiFont = stockFont(FontWeight::Regular, dialogFontPixelsAtScale());
         st->systemFont = stockFont(FontWeight::Bold, scaledPixels(systemFontPixels));
         return st;
     }();
@@ -117,7 +117,7 @@ Stock& stock()
 
 std::shared_ptr<FontFace> faceFor(const LOGFONTA& lf)
 {
-    int pixels = scaledPixels(dialogFontPixels);
+    int pixels = dialogFontPixelsAtScale();
     if (lf.lfHeight < 0) {
         pixels = -lf.lfHeight;
     } else if (lf.lfHeight > 0) {

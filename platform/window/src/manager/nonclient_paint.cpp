@@ -94,7 +94,7 @@ void drawCaption(HDC dc, const Snapshot& s)
 {
     const FrameLayout& l = s.layout;
     fill(dc, l.caption, s.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-    static HFONT captionFont = CreateFontA(-scaledPixels(11), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    static HFONT captionFont = CreateFontA(-dialogFontPixelsAtScale(), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
     HGDIOBJ oldFont = SelectObject(dc, captionFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(s.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));

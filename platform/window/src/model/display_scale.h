@@ -37,6 +37,13 @@ inline int scaledPixels(int pixels)
     const int dpi = displayDpi();
     return dpi == 96 ? pixels : static_cast<int>((static_cast<long long>(pixels) * dpi + (pixels >= 0 ? 48 : -48)) / 96);
 }
+// The em in pixels of the 8-point dialog font at the process's scale (11 at 96 dpi, 21 at 192):
+// text is drawn from the font at that size, never resampled.
+inline int dialogFontPixelsAtScale()
+{
+    const int dpi = displayDpi();
+    return dpi == 96 ? 11 : (8 * dpi + 36) / 72;
+}
 // The width of our own lines and of each layer of a 3-D edge: whole pixels, so edges stay crisp.
 inline int lineWidth()
 {
