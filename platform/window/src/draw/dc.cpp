@@ -326,6 +326,20 @@ int GetBkMode(HDC hdc)
     return dc ? dc->a.backMode : 0;
 }
 
+int SetStretchBltMode(HDC hdc, int mode)
+{
+    Dc* dc = dcOf(hdc);
+    if (!dc || (mode != COLORONCOLOR && mode != HALFTONE))
+        return 0;
+    return std::exchange(dc->a.stretchMode, mode);
+}
+
+int GetStretchBltMode(HDC hdc)
+{
+    Dc* dc = dcOf(hdc);
+    return dc ? dc->a.stretchMode : 0;
+}
+
 UINT SetTextAlign(HDC hdc, UINT align)
 {
     Dc* dc = dcOf(hdc);

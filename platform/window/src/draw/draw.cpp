@@ -253,6 +253,19 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
         }
     }
     return withSurface(destination, [&](Dc& dc, Surface& s) {
+        if (dc.a.stretchMode == HALFTONE && width > 0 && height > 0 && (width != copy.width() || height != copy.height())) {
+            std::vector<std::uint32_t> opaque(static_cast<std::size_t>(copy.width()) * copy.height());
+            for (int row = 0; row < copy.height(); ++row)
+                for (int col = 0; col < copy.width(); ++col)
+                    opaque[static_cast<std::size_t>(row) * copy.width() + col] = copy.row(row)[col] | 0xFF000000u;
+            const std::vector<std::uint32_t> resized = resampleByArea(opaque, copy.width(), copy.height(), width, height);
+            Surface scaled(width, height, 0);
+            for (int row = 0; row < height; ++row)
+                for (int col = 0; col < width; ++col)
+                    scaled.row(row)[col] = resized[static_cast<std::size_t>(row) * width + col] & 0x00FFFFFFu;
+            blit(s, dc.a.clip, dc.toSurface(RECT { x, y, x + width, y + height }), scaled, RECT { 0, 0, width, height });
+            return;
+        }
         blit(s, dc.a.clip, dc.toSurface(RECT { x, y, x + width, y + height }), copy, RECT { 0, 0, copy.width(), copy.height() });
     });
 }

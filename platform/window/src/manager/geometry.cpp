@@ -124,10 +124,10 @@ int GetSystemMetrics(int index)
         return metrics::clientEdge();
     case SM_CXICON:
     case SM_CYICON:
-        return 32;
+        return scaledPixels(32);
     case SM_CXSMICON:
     case SM_CYSMICON:
-        return 16;
+        return scaledPixels(16);
     case SM_CXSIZE:
         return metrics::closeBoxWidth();
     case SM_CYSIZE:
