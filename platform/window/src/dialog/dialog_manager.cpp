@@ -310,7 +310,7 @@ BaseUnits dialogFontBaseUnits()
         // The rows keep at least their 96-dpi height at a higher scale: the font's cell grows
         // by whole pixels of ascent and descent, and a template that fits at 100 % must fit.
         BaseUnits units = baseUnitsFromLetterExtent(extent.cx, metrics.tmHeight);
-        units.cy = std::max(units.cy, atDisplayDpi(13));
+        units.cy = std::max(units.cy, 13 * GetDeviceCaps(nullptr, LOGPIXELSY) / 96);
         return units;
     }();
     return units;
