@@ -316,3 +316,34 @@ TEST_F(Desktop, ClicksOnAScrollBarSendScrollCodes)
 }
 
 }  // namespace
+
+// HALFTONE resizes by area: a whole factor repeats pixels exactly, another blends only the
+// pixels on a boundary; COLORONCOLOR never makes a colour the picture does not have.
+TEST(StretchModes, HalftoneAveragesTheAreaEachPixelCovers)
+{
+    const std::uint32_t bits[2] = { 0x00000000u, 0x00FFFFFFu };
+    HBITMAP sourceBitmap = CreateBitmap(2, 1, 1, 32, bits);
+    HDC source = CreateCompatibleDC(nullptr);
+    SelectObject(source, sourceBitmap);
+    HDC target = CreateCompatibleDC(nullptr);
+    HBITMAP targetBitmap = CreateCompatibleBitmap(target, 4, 1);
+    SelectObject(target, targetBitmap);
+    auto row = [&](int width) {
+        std::vector<COLORREF> pixels;
+        EXPECT_TRUE(StretchBlt(target, 0, 0, width, 1, source, 0, 0, 2, 1, SRCCOPY));
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(target, x, 0));
+        return pixels;
+    };
+    EXPECT_EQ(GetStretchBltMode(target), COLORONCOLOR);
+    EXPECT_EQ(row(3), (std::vector<COLORREF> { RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255) }));
+    EXPECT_EQ(SetStretchBltMode(target, HALFTONE), COLORONCOLOR);
+    EXPECT_EQ(row(3), (std::vector<COLORREF> { RGB(0, 0, 0), RGB(128, 128, 128), RGB(255, 255, 255) }));
+    EXPECT_EQ(row(4), (std::vector<COLORREF> { RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255) }));
+    EXPECT_EQ(SetStretchBltMode(target, 7), 0) << "an unknown mode is refused";
+    EXPECT_EQ(GetStretchBltMode(target), HALFTONE);
+    DeleteDC(source);
+    DeleteDC(target);
+    DeleteObject(sourceBitmap);
+    DeleteObject(targetBitmap);
+}
