@@ -109,13 +109,13 @@ void drawLine(HDC dc, std::string_view line, int x, int y, bool prefix, int heig
         const int right = x + textWidth(dc, shown.substr(0, static_cast<std::size_t>(resolved.underlined) + 1));
         TEXTMETRICA metrics{};
         GetTextMetricsA(dc, &metrics);
-        const int underlineY = y + (metrics.tmAscent > 0 ? metrics.tmAscent + 1 : height - 2);
-        HPEN pen = CreatePen(PS_SOLID, 1, GetTextColor(dc));
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, left, underlineY, nullptr);
-        LineTo(dc, right, underlineY);
-        SelectObject(dc, old);
-        DeleteObject(pen);
+        // One line width thick at the display's scale, as the other lines of the controls.
+        const int thickness = std::max(1, atDisplayDpi(1));
+        const int underlineY = y + (metrics.tmAscent > 0 ? metrics.tmAscent + thickness : height - 2 * thickness);
+        HBRUSH ink = CreateSolidBrush(GetTextColor(dc));
+        const RECT underline{left, underlineY, right, underlineY + thickness};
+        FillRect(dc, &underline, ink);
+        DeleteObject(ink);
     }
 }
 
