@@ -27,6 +27,26 @@ void report(HWND window, const char* name)
     zendrik::window::savePng(zendrik::window::windowPicture(window), g_folder + "/" + name + ".png");
 }
 
+BOOL CALLBACK notPending(HWND child, LPARAM pending)
+{
+    if (GetUpdateRect(child, nullptr, FALSE))
+        *reinterpret_cast<bool*>(pending) = true;
+    return TRUE;
+}
+
+// A window painted on another thread is pictured once none of its windows waits for a paint
+// and its thread is back in its message loop: a message sent to it is served only there, after
+// the paint under way.
+void waitUntilPainted(HWND window)
+{
+    waitUntil([&] {
+        bool pending = GetUpdateRect(window, nullptr, FALSE) != FALSE;
+        EnumChildWindows(window, notPending, reinterpret_cast<LPARAM>(&pending));
+        return !pending;
+    });
+    SendMessageA(window, WM_NULL, 0, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -39,6 +59,7 @@ int main(int argc, char** argv)
         HWND modal = waitForWindow("Data transfer");
         if (!modal)
             return;
+        waitUntilPainted(modal);
         report(modal, "parameter_dialog");
         click(modal, IDCANCEL);
     });

@@ -45,6 +45,9 @@ TEST(ScaleSources, PrecedenceFractionsAndBadValues)
         { "empty ZENDRIK_SCALE is not set", "", "", nullptr, "2", 192, "QT_SCALE_FACTOR=2", "" },
         { "edges of the range", "4", "", nullptr, nullptr, 384, "ZENDRIK_SCALE=4", "" },
         { "below the range", "0.4", "", "0.5", nullptr, 48, "GDK_SCALE=0.5", "ZENDRIK_SCALE=0.4" },
+        { "a comma is no decimal point", "1,5", "", nullptr, nullptr, 96, "", "ZENDRIK_SCALE=1,5" },
+        { "a long value is named by its start", nullptr, "Xft.dpi: 1234567890123456789012345678901234567890\n", nullptr, nullptr, 96, "",
+          "Xft.dpi=12345678901234567890123456789012" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 namespace zendrik::window {
 
@@ -20,31 +19,39 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-// A decimal number and nothing else; strtod alone would take "2x", "inf" or "0x2".
+// A decimal number and nothing else ("2", "1.25", "192.0"), read by hand: strtod would take
+// "2x", "inf" or "0x2", and reads "1.5" as 1 where the host's locale writes "1,5".
 std::optional<double> number(std::string_view text)
 {
     text = trimmed(text);
     if (text.empty() || text.size() > 32)
         return std::nullopt;
     bool digit = false, point = false;
+    double value = 0, place = 1;
     for (char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c)))
+        if (c >= '0' && c <= '9') {
             digit = true;
-        else if (c == '.' && !point)
+            if (point)
+                value += (c - '0') * (place /= 10);
+            else
+                value = value * 10 + (c - '0');
+        } else if (c == '.' && !point) {
             point = true;
-        else
+        } else {
             return std::nullopt;
+        }
     }
     if (!digit)
         return std::nullopt;
-    return std::strtod(std::string(text).c_str(), nullptr);
+    return value;
 }
 
 void noteIgnored(ScaleChoice& choice, const char* name, std::string_view value)
 {
     if (!choice.ignored.empty())
         choice.ignored += ", ";
-    choice.ignored += std::string(name) + "=" + std::string(value);
+    // A long value from a resource database is named by its start only.
+    choice.ignored += std::string(name) + "=" + std::string(value.substr(0, 32));
 }
 
 // Takes the factor if it is one; a value that is set but is not a factor is noted as ignored.
