@@ -34,12 +34,12 @@ def tearDownModule():
         server.stop()
 
 
-def run_child(server, name, **extra):
+def run_child(server, name, *mode, **extra):
     env = dict(os.environ, ZENDRIK_X11_REUSE_DISPLAY=server.display, DISPLAY=server.display)
     for variable in ("ZENDRIK_SCALE", "GDK_SCALE", "QT_SCALE_FACTOR"):
         env.pop(variable, None)
     env.update(extra)
-    child = subprocess.run([sys.executable, os.path.join(HERE, "x11_scale_child.py"), name], env=env, cwd=HERE,
+    child = subprocess.run([sys.executable, os.path.join(HERE, "x11_scale_child.py"), name, *mode], env=env, cwd=HERE,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
     if child.returncode != 0:
         raise AssertionError("the %s child failed: %s" % (name, child.stderr))
@@ -75,7 +75,14 @@ class Scaled(unittest.TestCase):
                     self.check_caption_fits(seen)
 
     def test_zendrik_scale_overrides_the_server(self):
-        self.check_scale(run_child(xs.SERVER, "variable_2", ZENDRIK_SCALE="2"), 2.0)
+        seen = run_child(xs.SERVER, "variable_2", ZENDRIK_SCALE="2")
+        self.check_scale(seen, 2.0)
+        # The X server shows what the headless desktop pictures at the same scale.
+        headless = run_child(xs.SERVER, "variable_2", "headless", ZENDRIK_SCALE="2")
+        self.assertIn("picture", headless)
+        shot, frame, top = seen["shot"]
+        result = xs.SERVER.tool("compare", headless["picture"][0], shot, frame, top, check=False)
+        self.assertEqual(result.returncode, 0, result.stdout)
 
     def check_caption_fits(self, seen):
         # The window manager draws the title in its font at the server's dpi (8 points: 21

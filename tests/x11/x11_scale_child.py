@@ -1,27 +1,48 @@
 """One process at one display scale (the library reads it once per process): opens a box and
 the parameter dialog on the X server that ZENDRIK_X11_REUSE_DISPLAY names, checks that the
 server shows the library's own pixels, chooses 19200 baud by a click at the radio button's
-place and OK, and prints what it saw as "name value ..." lines. Argument: a name for the
-pictures."""
+place and OK, and prints what it saw as "name value ..." lines. Arguments: a name for the
+pictures; "headless" to picture the same box on the headless desktop instead."""
 
 import os
 import sys
 import time
 
 import x11_support as xs  # first: the existing server named in DISPLAY
-import server_support as support
-from server_support import automation
-from test_x11_desktop import OK, BAUD_19200, Shown, layout
+
+if len(sys.argv) > 2 and sys.argv[2] == "headless":
+    os.environ["ZENDRIK_SERVER_TEST_DESKTOP"] = "headless"
+import server_support as support  # noqa: E402 (the desktop is chosen from the line above)
+from server_support import automation  # noqa: E402
+from test_x11_desktop import OK, BAUD_19200, Shown, layout  # noqa: E402
 
 name = sys.argv[1]
 out = []
 
-with automation.Dispatch("V24Auto.Auto") as obj:
-    pump = obj.ControlToWindows
+
+def open_box(obj):
     obj.MsgBoxSetMessage("Waiting for the modem")
     obj.MsgBoxSetCaption("My modem script")
     obj.MsgBoxSetCancel("Stop")
     obj.MsgBoxOpen()
+
+
+if len(sys.argv) > 2:
+    # The same box on the headless desktop at this process's scale: its whole picture.
+    with automation.Dispatch("V24Auto.Auto") as obj:
+        open_box(obj)
+        for _ in range(50):
+            obj.ControlToWindows()
+        hwnd = support.find_window(obj.ControlToWindows, "My modem script").hwnd
+        path = os.path.join(xs.ARTIFACTS, "x11_scale_%s_box_headless.png" % name)
+        code = support.inspect(obj.ControlToWindows, "png", hwnd, path)[0]
+        print("picture %s" % path if code == 0 else "picture-failed", flush=True)
+        obj.MsgBoxClose()
+    sys.exit(0)
+
+with automation.Dispatch("V24Auto.Auto") as obj:
+    pump = obj.ControlToWindows
+    open_box(obj)
     box = Shown("My modem script", pump)
     out.append("box %d %d" % box.place.size)
     hwnd = support.find_window(pump, "My modem script").hwnd
@@ -30,6 +51,7 @@ with automation.Dispatch("V24Auto.Auto") as obj:
     shown = xs.shot(box.xid, "x11_scale_%s_box" % name)
     same = xs.SERVER.tool("compare", library, shown, str(box.place.frame), str(box.place.top), check=False)
     out.append("same-pixels %d" % (same.returncode == 0))
+    out.append("shot %s %d %d" % (shown, box.place.frame, box.place.top))
     if xs.WM == "openbox":
         xs.framed_shot(box.xid, "x11_scale_%s_box_framed" % name)
     extents = xs.SERVER.tool("frame-extents", box.xid, check=False).stdout.split()
