@@ -347,3 +347,36 @@ TEST(StretchModes, HalftoneAveragesTheAreaEachPixelCovers)
     DeleteObject(sourceBitmap);
     DeleteObject(targetBitmap);
 }
+
+// An icon drawn at another size is resized by area: a whole factor repeats its pixels, another
+// blends the boundary; a pixel stays out where it covers less than half (the icon's mask).
+TEST(StretchModes, IconsAreResizedByArea)
+{
+    const std::vector<std::uint32_t> argb { 0xFF000000u, 0xFFFFFFFFu, 0x00000000u, 0xFFFFFFFFu };
+    const std::vector<unsigned char> png = zendrik::window::encodePng(2, 2, argb);
+    HICON icon = CreateIconFromResourceEx(png.data(), static_cast<DWORD>(png.size()), TRUE, 0x30000, 0, 0, 0);
+    ASSERT_NE(icon, nullptr);
+    HDC target = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, 4, 4);
+    SelectObject(target, bitmap);
+    const RECT all{0, 0, 4, 4};
+    HBRUSH grey = CreateSolidBrush(RGB(1, 2, 3));
+    auto draw = [&](int size) {
+        FillRect(target, &all, grey);
+        EXPECT_TRUE(DrawIconEx(target, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL));
+    };
+    draw(4);
+    EXPECT_EQ(GetPixel(target, 1, 1), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(target, 2, 1), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(target, 1, 2), RGB(1, 2, 3)) << "transparent stays out";
+    EXPECT_EQ(GetPixel(target, 3, 3), RGB(255, 255, 255));
+    draw(3);
+    EXPECT_EQ(GetPixel(target, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(target, 1, 0), RGB(128, 128, 128)) << "a boundary pixel is the average";
+    EXPECT_EQ(GetPixel(target, 0, 2), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(target, 2, 2), RGB(255, 255, 255));
+    DeleteObject(grey);
+    DeleteDC(target);
+    DeleteObject(bitmap);
+    DestroyIcon(icon);
+}
