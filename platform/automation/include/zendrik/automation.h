@@ -99,6 +99,7 @@ enum {
     VT_I4 = 3,
     VT_R4 = 4,
     VT_R8 = 5,
+    VT_CY = 6,
     VT_DATE = 7,
     VT_BSTR = 8,
     VT_DISPATCH = 9,
@@ -217,6 +218,8 @@ void SysFreeString(BSTR text);
 void VariantInit(VARIANTARG* variant);
 HRESULT VariantClear(VARIANTARG* variant);
 HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source);
+/* A copy that reads through a by-reference source; the source may be the destination. */
+HRESULT VariantCopyInd(VARIANT* destination, const VARIANTARG* source);
 HRESULT VariantChangeType(VARIANTARG* destination, const VARIANTARG* source, USHORT flags, VARTYPE type);
 
 /* ---- Classes: the registry of this user account (zendrik-regsvr writes it). */
