@@ -1,6 +1,7 @@
 """Late-bound objects: members called and properties read and set by name."""
 
 import atexit
+import os
 from _weakrefset import WeakSet  # weakref's own WeakSet, without weakref's import cost
 
 from . import _native, _runtime as rt
@@ -8,6 +9,8 @@ from ._errors import DISP_E_BADPARAMCOUNT, DISP_E_MEMBERNOTFOUND, DISP_E_UNKNOWN
 from ._members_info import class_doc, class_name, class_rows, document_member
 
 _call = _native.call
+# The package's own server file: in the wheel's libs folder, or beside the runtime.
+SERVER = os.path.join(rt.LIBRARY_DIR, "zendrik.so")
 _METHOD_FLAGS = rt.DISPATCH_METHOD | rt.DISPATCH_PROPERTYGET
 _PROPERTYGET = rt.DISPATCH_PROPERTYGET
 _PROPERTYPUT = rt.DISPATCH_PROPERTYPUT
@@ -143,6 +146,20 @@ class Dispatch:
             object.__setattr__(self, name, value)
             return
         self._call(self._dispid(name), _PROPERTYPUT, (value,), name)
+
+
+def create_from_library(name, library=None):
+    """An object of the class `name` (a ProgID or a CLSID in braces) made by the server file
+    `library` (a path; default SERVER, the package's own zendrik.so) without the registry, as
+    side-by-side activation does: no zendrik-regsvr before, nothing read from or written to
+    the registry. The ProgID is looked up in the server's class table beside it
+    (zendrik.classes). The object is a Dispatch like any other."""
+    path = SERVER if library is None else library
+    if not isinstance(path, str):
+        raise TypeError("automation: a server library is a path as a str, not a %s" % type(path).__name__)
+    obj = Dispatch.__new__(Dispatch)
+    obj._attach(_native.create_from_library(os.path.abspath(path), name), name)
+    return obj
 
 
 def clsid_from_progid(progid):

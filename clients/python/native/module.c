@@ -297,6 +297,45 @@ static PyObject* native_create(PyObject* module, PyObject* name)
     return PyLong_FromVoidPtr(object);
 }
 
+/* create_from_library(path, name): a new object's IDispatch pointer, of a class the server at
+ * `path` serves, without the registry (zendrik_create_from_library). */
+static PyObject* native_create_from_library(PyObject* module, PyObject* const* args, Py_ssize_t nargs)
+{
+    if (nargs != 2 || !PyUnicode_Check(args[0])) {
+        PyErr_SetString(PyExc_TypeError, "create_from_library(path, name)");
+        return NULL;
+    }
+    PyObject* name = args[1];
+    if (check_name(name) < 0)
+        return NULL;
+    PyObject* path = PyUnicode_EncodeFSDefault(args[0]);
+    if (!path)
+        return NULL;
+    BSTR text = text_to_bstr(name);
+    if (!text) {
+        Py_DECREF(path);
+        return NULL;
+    }
+    const char* library = PyBytes_AsString(path);
+    const IID dispatch = ZENDRIK_IID_IDISPATCH;
+    void* object = NULL;
+    HRESULT hr;
+    Py_BEGIN_ALLOW_THREADS
+    hr = zendrik_create_from_library(library, text, &dispatch, &object);
+    Py_END_ALLOW_THREADS
+    SysFreeString(text);
+    Py_DECREF(path);
+    if (FAILED(hr) || !object) {
+        PyObject* what = PyUnicode_FromFormat("cannot create %R from %U", name, args[0]);
+        if (what) {
+            raise_error(FAILED(hr) ? hr : E_POINTER, what, NULL, NULL);
+            Py_DECREF(what);
+        }
+        return NULL;
+    }
+    return PyLong_FromVoidPtr(object);
+}
+
 /* clsid_from_progid(progid): "{XXXXXXXX-...}". */
 static PyObject* native_clsid_from_progid(PyObject* module, PyObject* name)
 {
@@ -523,6 +562,8 @@ static PyMethodDef methods[] = {
     {"get_id", (PyCFunction)(void (*)(void))native_get_id, METH_FASTCALL,
      "get_id(pointer, name): (HRESULT, member id) from GetIDsOfNames"},
     {"create", native_create, METH_O, "create(name): a new object by ProgID or CLSID text, through the registry"},
+    {"create_from_library", (PyCFunction)(void (*)(void))native_create_from_library, METH_FASTCALL,
+     "create_from_library(path, name): a new object from the server at path, without the registry"},
     {"clsid_from_progid", native_clsid_from_progid, METH_O, "clsid_from_progid(progid): the CLSID text"},
     {"release", native_release, METH_O, "release(pointer): IUnknown::Release"},
     {"free_unused_libraries", native_free_unused_libraries, METH_NOARGS,

@@ -232,6 +232,13 @@ void CoUninitialize(void);
 HRESULT CoCreateInstance(const CLSID* clsid, IUnknown* outer, DWORD context, const IID* riid, void** object);
 void CoFreeUnusedLibraries(void);
 
+/* An object of a class served by the in-process server at the full path `library`, without
+ * the registry (no zendrik-regsvr needed): `name` is a CLSID in braces or a ProgID found in the
+ * server's class table beside it ("zendrik.so" -> "zendrik.classes", the [ProgID] section of
+ * the registry's form, written by the build). Fails as CoCreateInstance does, with the
+ * last error's detail naming the library or the table. */
+HRESULT zendrik_create_from_library(const char* library, LPCOLESTR name, const IID* riid, void** object);
+
 /* Invoke of `member` without arguments as a method or property get, in one call. */
 HRESULT DispatchCallWithoutArguments(IDispatch* object, DISPID member, VARIANT* result, EXCEPINFO* exception);
 
