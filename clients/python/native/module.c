@@ -3,7 +3,7 @@
  * IDispatch::Invoke with the arguments marshalled once, straight from the Python values. */
 #include "values.h"
 
-#include <dlfcn.h>
+#include <dlfcn.h> /* dladdr: Python.h has asked for the GNU extensions */
 #include <string.h>
 
 /* libzbase's profile functions, which the package's `profile` module uses as the library does. */
@@ -454,7 +454,19 @@ static const struct Comm* comm(void)
     static int loaded;
     if (loaded)
         return &functions;
-    void* library = dlopen("libzcomm.so.1", RTLD_NOW | RTLD_LOCAL);
+    /* Beside the runtime, wherever that is: named by full path, since an interposed dlopen
+     * (a sanitizer's) would not search this extension's run path. */
+    Dl_info runtime;
+    char path[4096];
+    const char* slash = dladdr((void*)CoFreeUnusedLibraries, &runtime) && runtime.dli_fname
+                            ? strrchr(runtime.dli_fname, '/') : NULL;
+    if (!slash || (size_t)(slash - runtime.dli_fname) + sizeof "/libzcomm.so.1" > sizeof path) {
+        PyErr_SetString(PyExc_OSError, "automation: cannot tell where the client runtime was loaded from");
+        return NULL;
+    }
+    memcpy(path, runtime.dli_fname, (size_t)(slash - runtime.dli_fname));
+    strcpy(path + (slash - runtime.dli_fname), "/libzcomm.so.1");
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* reason = dlerror();
         PyErr_Format(PyExc_OSError, "automation: the comm library did not load: %s", reason ? reason : "?");
