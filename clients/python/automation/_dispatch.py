@@ -6,7 +6,7 @@ from _weakrefset import WeakSet  # weakref's own WeakSet, without weakref's impo
 
 from . import _native, _runtime as rt
 from ._errors import DISP_E_BADPARAMCOUNT, DISP_E_MEMBERNOTFOUND, DISP_E_UNKNOWNNAME, AutomationError
-from ._members_info import class_doc, class_name, class_rows, document_member
+from ._members_info import class_doc, class_name, class_rows, document_member, takes_bytes
 
 _call = _native.call
 # The package's own server file: in the wheel's libs folder, or beside the runtime.
@@ -26,7 +26,7 @@ def _release_all():
     rt.CoFreeUnusedLibraries()
 
 
-def _member(name, dispid):
+def _member(name, dispid, progid=None):
     """A method of one object's own class (see Dispatch._attach): found by plain attribute
     lookup and bound like any method, so a polling loop pays neither __getattr__ nor a new
     object per call, and the bound method keeps its object alive as before."""
@@ -35,7 +35,7 @@ def _member(name, dispid):
         return _call(self.__dict__["_pointer"] or self._interface(), dispid, _METHOD_FLAGS, args, name)
 
     member.__name__ = member.__qualname__ = name
-    return document_member(member, name)
+    return document_member(member, name, progid)
 
 
 def _property(name, dispid):
@@ -138,7 +138,7 @@ class Dispatch:
                 setattr(type(self), name, _property(name, dispid))
                 return value
         # A method stays a method: this spelling is now found without a call.
-        setattr(type(self), name, _member(name, dispid))
+        setattr(type(self), name, _member(name, dispid, self.__dict__.get("_name")))
         return getattr(self, name)
 
     def __setattr__(self, name, value):
@@ -166,4 +166,4 @@ def clsid_from_progid(progid):
     return _native.clsid_from_progid(progid)
 
 
-_native.setup(AutomationError, Dispatch, Dispatch._adopt, None)
+_native.setup(AutomationError, Dispatch, Dispatch._adopt, takes_bytes)

@@ -19,6 +19,7 @@ struct Call {
     WORD flags;
     UINT count;
     VARIANT* arguments; /* the last argument first, as Invoke wants them */
+    struct Borrowed* borrowed; /* beside each argument */
     VARIANT result;
     EXCEPINFO exception;
     UINT argument_error;
@@ -90,8 +91,9 @@ static Py_ssize_t fill_arguments(struct Call* call, PyObject* args, PyObject* wh
     const Py_ssize_t count = PyTuple_Size(args);
     *made = 0;
     for (Py_ssize_t position = 0; position < count; ++position) {
-        VARIANT* slot = &call->arguments[count - 1 - position];
-        if (to_variant(PyTuple_GetItem(args, position), what, position, slot) == 0) {
+        const Py_ssize_t slot = count - 1 - position;
+        if (to_variant(PyTuple_GetItem(args, position), what, position, &call->arguments[slot],
+                       &call->borrowed[slot]) == 0) {
             ++*made;
             continue;
         }
@@ -120,7 +122,7 @@ static Py_ssize_t fill_arguments(struct Call* call, PyObject* args, PyObject* wh
 static void clear_arguments(struct Call* call, Py_ssize_t count, Py_ssize_t made)
 {
     for (Py_ssize_t position = 0; position < made; ++position)
-        VariantClear(&call->arguments[count - 1 - position]);
+        clear_argument(&call->arguments[count - 1 - position], &call->borrowed[count - 1 - position]);
 }
 
 static void invoke(struct Call* call)
@@ -152,8 +154,15 @@ static int run(struct Call* call, PyObject* args, PyObject* what, int raise_refu
         return -1;
     }
     VARIANT stack[STACK_ARGUMENTS];
-    call->arguments = count <= STACK_ARGUMENTS ? stack : PyMem_Calloc((size_t)count, sizeof(VARIANT));
-    if (!call->arguments) {
+    struct Borrowed stack_borrowed[STACK_ARGUMENTS];
+    const int on_stack = count <= STACK_ARGUMENTS;
+    call->arguments = on_stack ? stack : PyMem_Calloc((size_t)count, sizeof(VARIANT));
+    call->borrowed = on_stack ? stack_borrowed : PyMem_Calloc((size_t)count, sizeof(struct Borrowed));
+    if (!call->arguments || !call->borrowed) {
+        if (!on_stack) {
+            PyMem_Free(call->arguments);
+            PyMem_Free(call->borrowed);
+        }
         PyErr_NoMemory();
         return -1;
     }
@@ -163,9 +172,12 @@ static int run(struct Call* call, PyObject* args, PyObject* what, int raise_refu
     if (status == 0)
         invoke(call);
     clear_arguments(call, count, made);
-    if (call->arguments != stack)
+    if (!on_stack) {
         PyMem_Free(call->arguments);
+        PyMem_Free(call->borrowed);
+    }
     call->arguments = NULL;
+    call->borrowed = NULL;
     return status;
 }
 

@@ -96,9 +96,70 @@ static int refuse(PyObject* value)
     return -1;
 }
 
-int to_variant(PyObject* value, PyObject* what, Py_ssize_t index, VARIANT* variant)
+enum { FADF_AUTO = 0x0001, FADF_FIXEDSIZE = 0x0010 };
+
+static int is_bytes_like(PyObject* value)
+{
+    return PyBytes_Check(value) || PyByteArray_Check(value) || PyMemoryView_Check(value);
+}
+
+/* A byte array over the value's buffer: a descriptor of the host's own (FADF_AUTO, so the
+ * runtime never frees it), valid until clear_argument gives the buffer back. */
+static int borrow_bytes(PyObject* value, PyObject* what, Py_ssize_t index, VARIANT* variant,
+                        struct Borrowed* borrowed)
+{
+    if (what && package.takes_bytes) {
+        /* A text parameter would take bytes as UTF-16 units, which no script means. */
+        PyObject* position = PyLong_FromSsize_t(index);
+        PyObject* answer = position ? PyObject_CallFunctionObjArgs(package.takes_bytes, what, position, NULL) : NULL;
+        Py_XDECREF(position);
+        const int takes = answer ? PyObject_IsTrue(answer) : -1;
+        Py_XDECREF(answer);
+        if (takes < 0)
+            return -1;
+        if (!takes)
+            return refuse(value);
+    }
+    if (PyObject_GetBuffer(value, &borrowed->view, PyBUF_SIMPLE) < 0) {
+        if (PyErr_ExceptionMatches(PyExc_BufferError)) {
+            PyErr_Clear();
+            PyErr_SetString(PyExc_TypeError, "cannot pass a memoryview that is not contiguous");
+        }
+        return -1;
+    }
+    if ((uint64_t)borrowed->view.len > 0xFFFFFFFFu) {
+        PyBuffer_Release(&borrowed->view);
+        PyErr_SetString(PyExc_OverflowError, "more than 4 GiB of bytes");
+        return -1;
+    }
+    borrowed->viewing = 1;
+    memset(&borrowed->array, 0, sizeof borrowed->array);
+    borrowed->array.cDims = 1;
+    borrowed->array.fFeatures = FADF_AUTO | FADF_FIXEDSIZE;
+    borrowed->array.cbElements = 1;
+    borrowed->array.pvData = borrowed->view.buf;
+    borrowed->array.rgsabound[0].cElements = (ULONG)borrowed->view.len;
+    variant->vt = VT_ARRAY | VT_UI1;
+    variant->u.parray = &borrowed->array;
+    return 0;
+}
+
+void clear_argument(VARIANT* variant, struct Borrowed* borrowed)
+{
+    if (borrowed->viewing && variant->vt == (VT_ARRAY | VT_UI1) && variant->u.parray == &borrowed->array)
+        VariantInit(variant); /* ours, on the stack: nothing to free but the view */
+    else
+        VariantClear(variant);
+    if (borrowed->viewing) {
+        PyBuffer_Release(&borrowed->view);
+        borrowed->viewing = 0;
+    }
+}
+
+int to_variant(PyObject* value, PyObject* what, Py_ssize_t index, VARIANT* variant, struct Borrowed* borrowed)
 {
     VariantInit(variant);
+    borrowed->viewing = 0;
     if (value == Py_None)
         return 0;
     if (PyBool_Check(value)) { /* before int: bool is an int */
@@ -155,8 +216,8 @@ int to_variant(PyObject* value, PyObject* what, Py_ssize_t index, VARIANT* varia
             return 0;
         }
     }
-    (void)what;
-    (void)index;
+    if (is_bytes_like(value))
+        return borrow_bytes(value, what, index, variant, borrowed);
     return refuse(value);
 }
 
@@ -223,6 +284,18 @@ PyObject* from_variant(VARIANT* variant)
         result = text_from_units(value.u.bstrVal, SysStringLen(value.u.bstrVal));
         SysFreeString(value.u.bstrVal);
         return result;
+    case VT_ARRAY | VT_UI1: {
+        SAFEARRAY* array = value.u.parray;
+        if (!array)
+            return PyBytes_FromStringAndSize("", 0);
+        if (array->cDims == 1 && array->cbElements == 1)
+            result = PyBytes_FromStringAndSize(array->pvData, array->rgsabound[0].cElements);
+        else
+            PyErr_SetString(PyExc_TypeError, "automation: an array result that is not a row of bytes");
+        VARIANT owned = value;
+        VariantClear(&owned);
+        return result;
+    }
     case VT_DISPATCH:
         if (!value.u.pdispVal)
             Py_RETURN_NONE;

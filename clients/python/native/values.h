@@ -17,9 +17,19 @@ struct Package {
 };
 extern struct Package package;
 
-/* Fills a VARIANT (VariantInit first) from a Python value; the caller clears it. -1 with
+/* What an argument borrows from its Python value for the length of one call: bytes cross as a
+ * byte array described here over the value's own buffer, not copied. */
+struct Borrowed {
+    SAFEARRAY array;
+    Py_buffer view;
+    int viewing;
+};
+
+/* Fills a VARIANT (VariantInit first) from a Python value, argument `index` of the member
+ * `what` (NULL: any member takes bytes); the caller clears it with clear_argument. -1 with
  * TypeError or OverflowError for a value that has no kind, MemoryError when out of memory. */
-int to_variant(PyObject* value, PyObject* what, Py_ssize_t index, VARIANT* variant);
+int to_variant(PyObject* value, PyObject* what, Py_ssize_t index, VARIANT* variant, struct Borrowed* borrowed);
+void clear_argument(VARIANT* variant, struct Borrowed* borrowed);
 
 /* The Python value of a result, which it takes over: the variant is empty afterwards. */
 PyObject* from_variant(VARIANT* variant);
