@@ -5,7 +5,6 @@ the test's own; the class only carries bytes."""
 import os
 import struct
 import subprocess
-import sys
 import unittest
 
 from server_support import automation
@@ -40,8 +39,10 @@ class ModbusRtuTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         # A child of its own: the slave's event loop must not wait on this thread's reads.
-        cls.slave = subprocess.Popen([sys.executable, SLAVE, str(UNIT), "0", "128", "65535", "4660"],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        # A peer program: without the sanitizer runtime that an instrumented test preloads.
+        environment = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+        cls.slave = subprocess.Popen(["/usr/bin/python3", SLAVE, str(UNIT), "0", "128", "65535", "4660"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=environment)
         cls.path = cls.slave.stdout.readline().strip()
         if not cls.path:
             cls.slave.wait()
