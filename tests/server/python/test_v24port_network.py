@@ -100,6 +100,27 @@ class Ser2netLinesTest(unittest.TestCase):
         self.assertEqual(self.port.LineErrors, 0)
 
 
+class Ser2netGoneTest(unittest.TestCase):
+    def setUp(self):
+        self.route = serve(self)
+        self.port = open_port(self, self.route.url())
+
+    def test_lost_link_then_reopened_with_the_server(self):
+        self.port.AutoReopen = True
+        self.route.stop()
+        # Found at a member call: the read ends with "port lost", not at its time-out.
+        self.port.ReadTimeout = 5000
+        self.assertEqual(self.port.Read(1), b"")
+        self.assertEqual(self.port.ReadStatus, 2)
+        self.assertFalse(self.port.Connected)
+        self.assertTrue(self.port.IsOpen)
+
+        self.route.start()
+        self.assertTrue(eventually(lambda: self.port.Connected, True))
+        self.assertEqual(self.port.Write(b"\xffback"), 5)
+        self.assertEqual(self.route.receive(5), b"\xffback")
+
+
 class LoopServerLinesTest(unittest.TestCase):
     def setUp(self):
         self.server = support.LoopRfc2217Server()
