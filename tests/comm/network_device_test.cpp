@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -326,6 +327,8 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     ASSERT_TRUE(write("before", done));
     EXPECT_EQ(m_pty.receive(6), "before");
 
+    testsupport::TempDir dir;
+    ASSERT_TRUE(zendrik::base::testing::traceTo(dir.file("trace.log"), zendrik::base::kTraceEvents));
     m_server->stop();
     // The close reaches the port at its next look; from then on every call fails, none hangs.
     COMSTAT status {};
@@ -348,6 +351,12 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     CloseHandle(m_port);
     m_port = INVALID_HANDLE_VALUE;
+    zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
+    std::ifstream trace(dir.file("trace.log"));
+    int mentions = 0;
+    for (std::string line; std::getline(trace, line);)
+        mentions += line.find("the server closed the connection") != std::string::npos;
+    EXPECT_EQ(mentions, 1) << "the trace writes the lost link once";
 
     ASSERT_TRUE(m_server->start());
     open();
@@ -355,6 +364,46 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     EXPECT_EQ(m_pty.receive(5), "after");
     m_pty.send("back");
     EXPECT_EQ(receive(4), "back");
+}
+
+// ser2net serves a pseudo-terminal, which has no modem lines: over RFC 2217 the lines are
+// carried to the server (it reports them all low) and nothing fails; a raw port has no lines
+// at all and fails as a pseudo-terminal does. Either way the bytes go on crossing.
+TEST_P(NetworkPortTest, ControlLinesGoToTheServerOrFailOnARawPort)
+{
+    open();
+    const struct { const char* what; BOOL (*call)(HANDLE, DWORD&); } rows[] = {
+        { "read CTS, DSR, RI and CD", [](HANDLE h, DWORD& s) { return GetCommModemStatus(h, &s); } },
+        { "raise DTR", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, SETDTR); } },
+        { "drop DTR", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, CLRDTR); } },
+        { "raise RTS", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, SETRTS); } },
+        { "drop RTS", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, CLRRTS); } },
+        { "send a break", [](HANDLE h, DWORD&) { return SetCommBreak(h); } },
+        { "end a break", [](HANDLE h, DWORD&) { return ClearCommBreak(h); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DWORD status = 99;
+        const BOOL result = row.call(m_port, status);
+        if (rfc2217()) {
+            EXPECT_TRUE(result) << GetLastError();
+            EXPECT_TRUE(status == 99 || status == 0) << status;
+        } else {
+            EXPECT_FALSE(result);
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+            EXPECT_EQ(zendrik::base::lastErrorDetail(), "COM2 (" + m_server->url() + "): cannot " + row.what
+                                                            + ": a raw network port carries no modem lines and no break");
+        }
+    }
+    DWORD done = 0;
+    ASSERT_TRUE(write("lines", done));
+    EXPECT_EQ(m_pty.receive(5), "lines");
+    m_pty.send("ok");
+    COMSTAT status {};
+    DWORD errors = 99;
+    EXPECT_EQ(receive(2), "ok");
+    EXPECT_TRUE(ClearCommError(m_port, &errors, &status));
+    EXPECT_EQ(errors, 0u);
 }
 
 TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
@@ -446,6 +495,80 @@ TEST_P(NetworkPortTest, ClosedPortUnknownHostAndSilentServerFailWithinTheTimeOut
     }
     ::close(filler);
     ::close(listener);
+}
+
+// pyserial's RFC 2217 example server (from Debian's python3-serial) on its loop:// port,
+// whose RTS shows as CTS and DTR as DSR, with CD always on: the lines this side sets come
+// back as the modem status the server notifies.
+class LoopServerTest : public ::testing::Test {
+protected:
+    static constexpr const char* kExample = "/usr/share/doc/python3-serial/examples/rfc2217_server.py";
+
+    void SetUp() override
+    {
+        if (access(kExample, R_OK) != 0)
+            GTEST_SKIP() << kExample << " is missing: python3-serial ships its example server there";
+        const std::uint16_t port = testsupport::freeLoopbackPort();
+        m_server = std::make_unique<testsupport::ChildProcess>(
+            ZENDRIK_TEST_PYTHON, std::vector<std::string> { kExample, "-p", std::to_string(port), "loop://" });
+        for (int i = 0; i < 500 && !testsupport::listensOnLoopback(port); ++i)
+            poll(nullptr, 0, 10);
+        ASSERT_TRUE(testsupport::listensOnLoopback(port)) << m_server->errors();
+        ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, "rfc2217://127.0.0.1:" + std::to_string(port)));
+        m_port = openPort("COM2");
+        ASSERT_NE(m_port, INVALID_HANDLE_VALUE) << GetLastError() << " " << zendrik::base::lastErrorDetail();
+    }
+    void TearDown() override
+    {
+        if (m_port != INVALID_HANDLE_VALUE)
+            CloseHandle(m_port);
+    }
+    // The server looks at its lines now and then and notifies a change: wait for it.
+    DWORD waitForStatus(DWORD wanted)
+    {
+        DWORD status = 0;
+        for (int i = 0; i < 500; ++i) {
+            if (!GetCommModemStatus(m_port, &status) || status == wanted)
+                break;
+            poll(nullptr, 0, 10);
+        }
+        return status;
+    }
+
+    testsupport::ConfigHome m_home;
+    std::unique_ptr<testsupport::ChildProcess> m_server;
+    HANDLE m_port = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(LoopServerTest, RtsAndDtrComeBackAsCtsAndDsr)
+{
+    // Linux-like, the lines are high from the start. The server looks at its lines once a
+    // second, so each step below waits about that long.
+    EXPECT_EQ(waitForStatus(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON), MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON);
+    ASSERT_TRUE(EscapeCommFunction(m_port, CLRRTS));
+    EXPECT_EQ(waitForStatus(MS_DSR_ON | MS_RLSD_ON), MS_DSR_ON | MS_RLSD_ON);
+    ASSERT_TRUE(EscapeCommFunction(m_port, SETRTS));
+    ASSERT_TRUE(EscapeCommFunction(m_port, CLRDTR));
+    EXPECT_TRUE(SetCommBreak(m_port));
+    EXPECT_TRUE(ClearCommBreak(m_port));
+    // The notifications never show as data: what was written comes back exactly.
+    const std::string bytes = "lines\xFF\x00 and data";
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(m_port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
+    EXPECT_EQ(waitForStatus(MS_CTS_ON | MS_RLSD_ON), MS_CTS_ON | MS_RLSD_ON);
+    std::string back;
+    for (int i = 0; i < 500 && back.size() < bytes.size(); ++i) {
+        COMSTAT status {};
+        DWORD errors = 0;
+        ASSERT_TRUE(ClearCommError(m_port, &errors, &status));
+        EXPECT_EQ(errors, 0u);
+        std::string chunk(status.cbInQue, '\0');
+        ASSERT_TRUE(ReadFile(m_port, chunk.data(), status.cbInQue, &done, nullptr));
+        back.append(chunk, 0, done);
+        if (!done)
+            poll(nullptr, 0, 10);
+    }
+    EXPECT_EQ(back, bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ser2net, NetworkPortTest,

@@ -56,6 +56,32 @@ void setDeviceSource(DeviceSource source)
 
 using namespace zendrik::comm;
 
+namespace {
+
+// Opens the device behind `path` (a device path or a network address), labelled `label`;
+// `facts` describe a termios failure in the system's words.
+std::unique_ptr<Device> openPath(const std::string& path, const std::string& label, OpenFailureFacts& facts)
+{
+    using namespace zendrik;
+    if (const auto network = parseNetworkPort(path)) {
+        NetFailure failure;
+        auto device = NetworkDevice::open(*network, label, failure);
+        if (!device)
+            base::setLastErrorDetail(failure.error, label + ": " + failure.detail);
+        return device;
+    }
+    DWORD error = ERROR_SUCCESS;
+    facts.path = path;
+    auto device = TermiosDevice::open(path, error, facts);
+    if (!device) {
+        completeOpenFailureFacts(facts);
+        base::setLastErrorDetail(error, describeOpenFailure(facts));
+    }
+    return device;
+}
+
+}  // namespace
+
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creationDisposition,
                    DWORD, HANDLE)
 {
@@ -63,41 +89,39 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     if (!name)
         return failOpen(ERROR_INVALID_PARAMETER);
     const int number = comPortNumber(name);
-    if (number == 0) {
+    // Besides COM1..COM4 a device path or a network address opens directly, as a device
+    // name does on the platform: a script that names its own port needs no map entry.
+    const bool direct = number == 0 && (name[0] == '/' || parseNetworkPort(name));
+    if (number == 0 && !direct) {
         base::setLastErrorDetailf(ERROR_FILE_NOT_FOUND, "\"%s\" names no port: only COM1..COM4 open", name);
         return failOpen(ERROR_FILE_NOT_FOUND);
     }
     if (creationDisposition != OPEN_EXISTING || (access & ~(GENERIC_READ | GENERIC_WRITE)))
         return failOpen(ERROR_INVALID_PARAMETER);
 
-    const std::string port = "COM" + std::to_string(number);
     DWORD error = ERROR_SUCCESS;
     std::unique_ptr<Device> device;
     std::string label;
-    const std::string path = portDevicePath(number);
-    const DeviceSource source = g_deviceSource.load(std::memory_order_acquire);
-    if (source && source(number, device, error)) {
-        label = port + " (test device)";
-    } else if (const auto network = parseNetworkPort(path)) {
-        label = port + " (" + path + ")";
-        NetFailure failure;
-        device = NetworkDevice::open(*network, failure);
-        if (!device) {
-            base::setLastErrorDetail(failure.error, label + ": " + failure.detail);
+    OpenFailureFacts facts;
+    if (direct) {
+        label = name;
+        device = openPath(name, label, facts);
+        if (!device)
             return INVALID_HANDLE_VALUE;
-        }
     } else {
-        OpenFailureFacts facts;
-        const auto entry = portMapEntry(number);
-        facts.port = port;
-        facts.mapped = entry.has_value();
-        facts.path = path;
-        label = port + " (" + facts.path + ")";
-        device = TermiosDevice::open(facts.path, error, facts);
-        if (!device) {
-            completeOpenFailureFacts(facts);
-            base::setLastErrorDetail(error, describeOpenFailure(facts));
-            return INVALID_HANDLE_VALUE;
+        const std::string port = "COM" + std::to_string(number);
+        const std::string path = portDevicePath(number);
+        const DeviceSource source = g_deviceSource.load(std::memory_order_acquire);
+        if (source && source(number, device, error)) {
+            label = port + " (test device)";
+        } else {
+            label = port + " (" + path + ")";
+            const auto entry = portMapEntry(number);
+            facts.port = port;
+            facts.mapped = entry.has_value();
+            device = openPath(path, label, facts);
+            if (!device)
+                return INVALID_HANDLE_VALUE;
         }
     }
     if (!device)
@@ -199,6 +223,24 @@ BOOL EscapeCommFunction(HANDLE file, DWORD function)
 {
     auto* device = deviceOf(file);
     return device ? device->escape(function) : FALSE;
+}
+
+BOOL SetCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, SETBREAK);
+}
+
+BOOL ClearCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, CLRBREAK);
+}
+
+BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus)
+{
+    auto* device = deviceOf(file);
+    if (!device)
+        return FALSE;
+    return modemStatus ? device->modemStatus(*modemStatus) : invalidParameter();
 }
 
 BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status)

@@ -4,6 +4,7 @@
 #include "device.h"
 #include "open_failure.h"
 #include "platform/comm_line.h"
+#include "termios_modem.h"
 
 #include <chrono>
 #include <memory>
@@ -19,19 +20,19 @@ public:
     static std::unique_ptr<TermiosDevice> open(const std::string& path, DWORD& error, OpenFailureFacts& failure);
     ~TermiosDevice() override;
 
-    BOOL setMask(DWORD mask) override;
-    BOOL getMask(DWORD& mask) override;
-    BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
     BOOL purge(DWORD flags) override;
-    BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
-    BOOL getTimeouts(COMMTIMEOUTS& timeouts) override;
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
+    BOOL modemStatus(DWORD& status) override;
     BOOL clearError(DWORD& errors, COMSTAT& status) override;
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
+    // Signalled while input is waiting (or the line hung up, which a read then reports);
+    // while a write is under way, once that write has finished.
+    WaitSource waitSource() override;
+    bool checkSignal(SignalUse use) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -47,19 +48,29 @@ private:
     };
     enum class Progress { Done, Waiting, Failed };
 
-    explicit TermiosDevice(int fd);
+    TermiosDevice(int fd, std::string path);
+    // Fails with the Windows meaning of `error`; a device that went away says so in the
+    // detail, traced at its first failure only.
+    BOOL fail(int error);
+    // ERROR_INVALID_FUNCTION: the line has no modem lines for `what` ("raise DTR").
+    BOOL failWithoutModemLines(const char* what);
+    bool readCounts(LineCounts& counts) const;
     int applyLine(const LineConfig& line);
     void setModemLine(int line, bool high);
     bool outputHeldByDsr() const;
     DWORD outputQueued() const;
     Progress advance(PendingWrite& write, int& error);
     void waitForProgress(const PendingWrite& write, bool heldByDsr);
+    WaitSource progressSource(const PendingWrite& write, bool heldByDsr, int limitMs) const;
     BOOL finishWrite(DWORD status, DWORD count, DWORD& done);
     BOOL finishTimedOutWrite(DWORD& done);
 
     int m_fd;
-    DWORD m_mask = 0;
-    COMMTIMEOUTS m_timeouts {};
+    std::string m_path;
+    bool m_pseudoTerminal = false;  // no modem lines, and a break would vanish unseen
+    bool m_counted = false;         // the driver keeps error counters (a pseudo-terminal has none)
+    LineCounts m_counts;            // as at the last ClearCommError
+    std::string m_goneDetail;       // set once the device went away
     DCB m_dcb {};
     LineConfig m_line;
     PendingWrite m_pending;

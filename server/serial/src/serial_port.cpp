@@ -28,11 +28,17 @@ BOOL CSerialPort::Open(const PortSettings& settings)
     m_settings = settings;
     if (settings.port < 0 || settings.port > 3)
         return FALSE;
+    return OpenDevice(kPortNames[settings.port], settings);
+}
+
+BOOL CSerialPort::OpenDevice(LPCSTR name, const PortSettings& settings)
+{
+    m_settings = settings;
     if (m_isOpen)
         Close();
 
     m_isOpen = FALSE;
-    m_hPort = CreateFileA(kPortNames[settings.port], GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    m_hPort = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (m_hPort == INVALID_HANDLE_VALUE) {
         m_hPort = nullptr;
@@ -102,6 +108,15 @@ BOOL CSerialPort::Configure()
 
 BOOL CSerialPort::Close()
 {
+    if (!CloseLine())
+        return FALSE;
+    if (m_monitor)
+        DetachMonitor();
+    return TRUE;
+}
+
+BOOL CSerialPort::CloseLine()
+{
     if (!m_isOpen)
         return FALSE;
     m_isOpen = FALSE;
@@ -111,8 +126,6 @@ BOOL CSerialPort::Close()
     CloseDevice();
     CloseHandle(std::exchange(m_readOverlapped.hEvent, nullptr));
     CloseHandle(std::exchange(m_writeOverlapped.hEvent, nullptr));
-    if (m_monitor)
-        DetachMonitor();
     return TRUE;
 }
 
