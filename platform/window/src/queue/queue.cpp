@@ -335,6 +335,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     std::uint64_t start = steadyMilliseconds();
     std::vector<pollfd> fds;
     for (;;) {
+        // The inspector's socket wakes the wait below: unserved, it would wake it at once again.
+        serveInspector();
         pumpPresenter();
         deliverSentMessages(q);
         if (waitAll && count > 0) {
