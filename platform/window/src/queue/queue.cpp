@@ -335,7 +335,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     std::uint64_t start = steadyMilliseconds();
     std::vector<pollfd> fds;
     for (;;) {
-        // The inspector's socket wakes the wait below: unserved, it would wake it at once again.
+        // As PeekMessageA does: the inspector's socket wakes this wait, so it is served here,
+        // or the wait would wake for it again at once.
         serveInspector();
         pumpPresenter();
         deliverSentMessages(q);
