@@ -48,6 +48,7 @@ def main():
              ("V24Port WaitForInput", lambda: port.WaitForInput(int(WAIT_S * 1000))),
              ("pyserial read(1)", lambda: theirs.read(1)),
              ("IsCharAvailable polling loop", polling_loop)]
+    port.WaitForInput(1)  # the thread's queue and the inspector's socket are made at the first wait
     cpu = {name: [] for name, _ in sides}
     wall = {name: [] for name, _ in sides}
     for _ in range(ROUNDS):
@@ -64,9 +65,9 @@ def main():
         print("%-30s %9.3f ms processor time per wait (%6.3f %% of %.3f s)"
               % (name, median[name] * 1e3, 100 * median[name] / statistics.median(wall[name]),
                  statistics.median(wall[name])))
-    floor = 1e-4  # getrusage's useful resolution here; keeps an idle pyserial from dividing by 0
-    print("ratio V24Port Read / pyserial read: %.2f (target at most 1, within %.1f ms)"
-          % (max(median["V24Port Read(1)"], floor) / max(median["pyserial read(1)"], floor), floor * 1e3))
+    floor = 1e-5  # keeps an idle pyserial from dividing by 0
+    print("ratio V24Port Read / pyserial read: %.2f"
+          % (max(median["V24Port Read(1)"], floor) / max(median["pyserial read(1)"], floor)))
     theirs.close()
     port.Close()
     port.close()
