@@ -313,6 +313,14 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* written, OVERLAP
     });
 }
 
+BOOL WaitCommEvent(HANDLE file, DWORD* events, OVERLAPPED* overlapped)
+{
+    auto* device = deviceOf(file);
+    if (!device)
+        return FALSE;
+    return events ? device->waitEvent(*events, overlapped) : invalidParameter();
+}
+
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait)
 {
     auto* device = deviceOf(file);
@@ -321,7 +329,9 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred
     if (!overlapped)
         return invalidParameter();
     DWORD done = 0;
-    const BOOL result = device->overlappedResult(*overlapped, done, wait);
+    BOOL result = FALSE;
+    if (!device->eventResult(*overlapped, done, wait, result))
+        result = device->overlappedResult(*overlapped, done, wait);
     if (transferred)
         *transferred = done;
     return result;

@@ -536,6 +536,9 @@ BOOL NetworkDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
 
 base::KernelObject::WaitSource NetworkDevice::waitSource()
 {
+    WaitSource events;
+    if (eventWaitSource(m_fd, events))
+        return events;
     const short input = queued() < kInputLimit ? POLLIN : 0;
     if (m_pending.overlapped) {
         const bool held = m_xoffHeld || (m_session && m_session->suspended());
@@ -550,6 +553,8 @@ base::KernelObject::WaitSource NetworkDevice::waitSource()
 
 bool NetworkDevice::checkSignal(SignalUse)
 {
+    if (bool signalled = false; eventSignal(signalled))
+        return signalled;
     if (m_pending.overlapped) {
         const DWORD lastError = GetLastError();
         DWORD done = 0;

@@ -40,6 +40,7 @@ public:
     // once that write has finished.
     WaitSource waitSource() override;
     bool checkSignal(SignalUse use) override;
+    int eventInputFd() const override { return m_fd; }
 
     bool speaksRfc2217() const { return m_session != nullptr; }
     // What the server told about itself at open (RFC 2217 only; empty otherwise).

@@ -381,6 +381,9 @@ void TermiosDevice::waitForProgress(const PendingWrite& write, bool heldByDsr)
 
 base::KernelObject::WaitSource TermiosDevice::waitSource()
 {
+    WaitSource events;
+    if (eventWaitSource(m_fd, events))
+        return events;
     if (m_pending.overlapped)
         return progressSource(m_pending, outputHeldByDsr(), -1);
     return {m_fd, POLLIN, -1};
@@ -388,6 +391,8 @@ base::KernelObject::WaitSource TermiosDevice::waitSource()
 
 bool TermiosDevice::checkSignal(SignalUse)
 {
+    if (bool signalled = false; eventSignal(signalled))
+        return signalled;
     if (m_pending.overlapped) {
         // Moves the write on; it is signalled once it is no longer under way.
         const DWORD lastError = GetLastError();

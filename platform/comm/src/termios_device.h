@@ -33,6 +33,7 @@ public:
     // while a write is under way, once that write has finished.
     WaitSource waitSource() override;
     bool checkSignal(SignalUse use) override;
+    int eventInputFd() const override { return m_fd; }
 
 private:
     using Clock = std::chrono::steady_clock;
