@@ -5,6 +5,7 @@ the test's own; the class only carries bytes."""
 import os
 import struct
 import subprocess
+import time
 import unittest
 
 from server_support import automation
@@ -91,6 +92,18 @@ class ModbusRtuTest(unittest.TestCase):
         answer = self.port.Read(5 + 2 * 126)
         self.assertEqual(self.port.ReadStatus, 1)
         self.assertEqual(answer, frame(bytes.fromhex("1183 03")))
+
+    def test_an_answer_of_unknown_length_ends_at_the_silence_after_it(self):
+        # RTU ends a frame by a pause. The total time-out is far off, so only the gap ends this
+        # read early; the bound only tells the two apart.
+        self.port.ReadTimeout = 10000
+        self.port.InterByteTimeout = 50
+        self.assertEqual(self.port.Write(read_request(1, 2)), 8)
+        start = time.monotonic()
+        answer = self.port.Read(256)
+        self.assertLess(time.monotonic() - start, 5, "ended by the gap, not by the time-out")
+        self.assertEqual(self.port.ReadStatus, 1)
+        self.assertEqual(answer, frame(bytes.fromhex("1103 04 0080 ffff")))
 
     def test_header_first_then_the_length_it_names(self):
         # How an RTU master reads: three bytes, then as many as the byte count says, plus CRC.
