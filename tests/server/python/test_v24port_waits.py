@@ -68,9 +68,16 @@ class IdleWaitTest(WaitTest):
     WAIT_MS = 2000
 
     def test_waits_on_a_silent_line_cost_no_processor_time(self):
-        with open_port(self.line.path, self.WAIT_MS) as port:
+        with open_port(self.line.path, self.WAIT_MS) as port, automation.Dispatch("V24Auto.Auto") as box:
+            def with_windows():
+                # Windows to keep alive must not make the wait look at them in a loop.
+                box.MsgBoxSetCaption("Idle")
+                box.MsgBoxOpen()
+                self.assertTrue(port.ShowMonitor())
+                return port.WaitForInput(self.WAIT_MS)
+
             waits = (("Read", lambda: port.Read(1), b""),
-                     ("WaitForInput", lambda: port.WaitForInput(self.WAIT_MS), False))
+                     ("WaitForInput with a box and the monitor", with_windows, False))
             for name, wait, silent_result in waits:
                 with self.subTest(name):
                     cpu, start = processor_seconds(), time.monotonic()
@@ -80,8 +87,9 @@ class IdleWaitTest(WaitTest):
                     self.assertGreaterEqual(elapsed, self.WAIT_MS / 1000 * 0.95, "it waited")
                     self.assertLess(cpu, 0.02 * elapsed,
                                     "%s used %.1f ms of processor time in %.2f s" % (name, cpu * 1e3, elapsed))
+            port.CloseMonitor()
+            box.MsgBoxClose()
             port.Close()
-
 
 if __name__ == "__main__":
     unittest.main()
