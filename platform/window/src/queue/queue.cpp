@@ -358,9 +358,17 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
         int timeout;
         {
             Lock lock = lockState();
-            if (queueStatusLocked(q) & wakeMask)
-                return WAIT_OBJECT_0 + count;
+            const DWORD status = queueStatusLocked(q) & wakeMask;
             timeout = nextTimerTimeout(q);
+            // A paint held back just after a sent message is not there for PeekMessageA yet:
+            // waking for it would only spin until its grace is over.
+            const int graceUs = status == QS_PAINT ? paintGraceLeftUs(q) : 0;
+            if (status && graceUs == 0)
+                return WAIT_OBJECT_0 + count;
+            if (graceUs > 0) {
+                const int graceMs = (graceUs + 999) / 1000;
+                timeout = timeout < 0 ? graceMs : std::min(timeout, graceMs);
+            }
         }
         if (milliseconds != INFINITE) {
             std::uint64_t elapsed = steadyMilliseconds() - start;
