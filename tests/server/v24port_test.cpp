@@ -451,6 +451,54 @@ TEST(V24PortLinesTest, ControlLinesAndLineErrorsFollowTheDevice)
     EXPECT_FALSE(fake->dtrHigh());  // Close drops DTR
 }
 
+// The device's failures, scripted: members answer with their failure values, never raise.
+TEST(V24PortLinesTest, DeviceFailuresShowAsResults)
+{
+    testsupport::ConfigHome home;
+    auto fake = std::make_shared<zendrik::comm::FakePort>();
+    zendrik::comm::FakeRoute route("COM3", fake);
+    Module module{ZENDRIK_MODULE_PATH};
+    Object port(module.create(CLSID_V24Port));
+    auto integer = [&](const char* name) {
+        const CallResult r = call(port.get(), name, {}, DISPATCH_PROPERTYGET);
+        const VARIANT& v = r.result.get();
+        return v.vt == VT_BOOL ? v.boolVal : v.lVal;
+    };
+    ASSERT_EQ(put(port.get(), "Port", Value::text("COM3")).hr, S_OK);
+    ASSERT_EQ(put(port.get(), "ReadTimeout", Value::i4(-1)).hr, S_OK);
+
+    fake->fail(zendrik::comm::CommOp::CreateFile, ERROR_ACCESS_DENIED, 1);
+    EXPECT_EQ(call(port.get(), "Open").result.get().boolVal, VARIANT_FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(call(port.get(), "Open").result.get().boolVal, VARIANT_TRUE);
+
+    // The read sleeps until the fake's input comes from another thread.
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread feeder([&] {
+        awaitPolling(self);
+        fake->queueInput("fed");
+    });
+    CallResult fed = call(port.get(), "Read", {Value::i4(3)});
+    feeder.join();
+    EXPECT_EQ(bytesOf(fed.result), "fed");
+
+    // A write the driver finishes late, after two looks.
+    fake->pend(zendrik::comm::CommOp::WriteFile, {2});
+    EXPECT_EQ(call(port.get(), "Write", {Value::text("late")}).result.get().lVal, 4);
+    EXPECT_EQ(fake->takeOutput(), "late");
+
+    // The device stops answering: lost, and found again with AutoReopen once it answers.
+    fake->fail(zendrik::comm::CommOp::ClearCommError, ERROR_GEN_FAILURE);
+    EXPECT_EQ(integer("Connected"), VARIANT_FALSE);
+    EXPECT_EQ(integer("IsOpen"), VARIANT_TRUE);
+    EXPECT_EQ(call(port.get(), "Write", {Value::text("x")}).result.get().lVal, -1);
+    EXPECT_EQ(integer("BytesWaiting"), 0);
+    fake->clearFailures();
+    ASSERT_EQ(put(port.get(), "AutoReopen", Value::boolean(true)).hr, S_OK);
+    EXPECT_EQ(integer("Connected"), VARIANT_TRUE);
+    EXPECT_TRUE(fake->isOpen());
+}
+
 // A network port waits on its socket: the read sleeps until ser2net passes the bytes on, and a
 // Telnet command alone (RFC 2217's answers) does not end it.
 class V24PortNetworkTest : public ::testing::TestWithParam<testsupport::Ser2netServer::Protocol> {};

@@ -35,6 +35,11 @@ class V24PortTest(unittest.TestCase):
         self.assertEqual(self.port.ReadUntil(), b"two")  # no LF by the time-out
         self.assertEqual(self.port.ReadStatus, 1)
 
+    def test_help_describes_this_class(self):
+        # ParameterDialog is a member of the classic classes too; help shows this class's row.
+        self.assertIn("without writing the profile", self.port.ParameterDialog.__doc__)
+        self.assertIn("ReadStatus: property, read only, 32-bit integer", type(self.port).__doc__)
+
     def test_refusals(self):
         with self.assertRaises(OverflowError) as caught:
             self.port.DataBits = 9
