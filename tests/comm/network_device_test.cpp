@@ -5,13 +5,14 @@
 #include "ser2net_server.h"
 #include "termios2_rate.h"
 #include "test_support.h"
+#include "trace_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -229,6 +230,47 @@ TEST_P(NetworkPortTest, RefusedSettingChangesNothing)
     EXPECT_EQ(back.BaudRate, 38400u);
 }
 
+TEST_P(NetworkPortTest, RefusedSettingIsExplainedInOneTraceLine)
+{
+    if (!rfc2217())
+        GTEST_SKIP() << "raw ports carry no settings";
+    open();
+    DCB dcb {};
+    ASSERT_TRUE(GetCommState(m_port, &dcb));
+    const TraceCapture trace;
+    dcb.fOutxDsrFlow = TRUE;
+    EXPECT_FALSE(SetCommState(m_port, &dcb));
+    const std::string label = "comm: COM2 (" + m_server->url() + "): ";
+    const auto lines = trace.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         label + "RFC 2217: the server refused SET-CONTROL flow DSR: it answered SET-CONTROL inbound "
+                                 "flow none"),
+              1)
+        << ::testing::PrintToString(lines);
+    for (const auto& line : lines)  // the failure's own lines name the port too
+        EXPECT_NE(line.find("COM2 (" + m_server->url() + "): "), std::string::npos) << line;
+    const std::string detail = zendrik::base::lastErrorDetail();
+    EXPECT_EQ(detail.rfind("COM2 (" + m_server->url() + "): line settings refused: ", 0), 0u) << detail;
+    EXPECT_NE(detail.find("; the server answered with other settings"), std::string::npos) << detail;
+}
+
+TEST_P(NetworkPortTest, SetXoffHoldsOutputUntilSetXon)
+{
+    open();
+    ASSERT_TRUE(EscapeCommFunction(m_port, SETXOFF));
+    OVERLAPPED ov {};
+    DWORD done = 0;
+    ASSERT_FALSE(WriteFile(m_port, "held", 4, &done, &ov));
+    ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+    EXPECT_FALSE(GetOverlappedResult(m_port, &ov, &done, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+    EXPECT_EQ(done, 0u);  // nothing was handed to the socket
+    ASSERT_TRUE(EscapeCommFunction(m_port, SETXON));
+    EXPECT_TRUE(GetOverlappedResult(m_port, &ov, &done, TRUE));
+    EXPECT_EQ(done, 4u);
+    EXPECT_EQ(m_pty.receive(4), "held");
+}
+
 TEST_P(NetworkPortTest, BytesCrossExactlyBothWays)
 {
     open();
@@ -327,8 +369,7 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     ASSERT_TRUE(write("before", done));
     EXPECT_EQ(m_pty.receive(6), "before");
 
-    testsupport::TempDir dir;
-    ASSERT_TRUE(zendrik::base::testing::traceTo(dir.file("trace.log"), zendrik::base::kTraceEvents));
+    auto trace = std::make_unique<TraceCapture>();
     m_server->stop();
     // The close reaches the port at its next look; from then on every call fails, none hangs.
     COMSTAT status {};
@@ -351,12 +392,12 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     CloseHandle(m_port);
     m_port = INVALID_HANDLE_VALUE;
-    zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
-    std::ifstream trace(dir.file("trace.log"));
-    int mentions = 0;
-    for (std::string line; std::getline(trace, line);)
-        mentions += line.find("the server closed the connection") != std::string::npos;
-    EXPECT_EQ(mentions, 1) << "the trace writes the lost link once";
+    const auto lines = trace->lines();
+    trace.reset();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("the server closed the connection") != std::string::npos; }),
+              1)
+        << "the trace writes the lost link once";
 
     ASSERT_TRUE(m_server->start());
     open();
@@ -454,6 +495,27 @@ TEST_P(NetworkPortTest, ServerWithoutItsDeviceIsNotReady)
     EXPECT_NE(zendrik::base::lastErrorDetail().find("the server refused the connection: Device open failure"),
               std::string::npos)
         << zendrik::base::lastErrorDetail();
+}
+
+TEST_P(NetworkPortTest, TraceOfARefusedOpenNamesThePort)
+{
+    // The link goes while the open still negotiates: that line names the port as well.
+    Ser2netServer missing("/dev/zendrik-no-such-device", GetParam());
+    ASSERT_TRUE(missing.running());
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(4, missing.url()));
+    const TraceCapture trace;
+    EXPECT_EQ(openPort("COM4"), INVALID_HANDLE_VALUE);
+    const std::string label = "COM4 (" + missing.url() + "): ";
+    const auto lines = trace.lines();
+    // ser2net closes, or resets when our answers to its options are still unread.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line == "comm: " + label + "the server closed the connection"
+            || line.rfind("comm: " + label + "the connection broke: ", 0) == 0;
+    })) << ::testing::PrintToString(lines);
+    for (const auto& line : lines) {
+        EXPECT_TRUE(line.rfind("comm: " + label, 0) == 0 || line.find(": " + label) != std::string::npos) << line;
+        EXPECT_EQ(line.find("close "), std::string::npos) << line;  // never opened, so never closed
+    }
 }
 
 TEST_P(NetworkPortTest, ClosedPortUnknownHostAndSilentServerFailWithinTheTimeOut)

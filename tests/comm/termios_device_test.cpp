@@ -5,12 +5,12 @@
 #include "termios2_rate.h"
 #include "termios_modem.h"
 #include "test_support.h"
+#include "trace_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <cstring>
-#include <fstream>
 #include <thread>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -140,6 +140,19 @@ TEST_F(TermiosDeviceTest, RefusedOpensReleaseEverything)
     }
 }
 
+// A device the program named for itself (a monitor given a path) is no matter of the map.
+TEST_F(TermiosDeviceTest, ADeviceTheProgramNamedIsReportedWithoutTheMap)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM3", "/dev/zendrik-no-such-line", "ports.ini"));
+    ASSERT_TRUE(zendrik::comm::overridePortDevice(3, "/dev/zendrik-no-such-line"));
+    EXPECT_EQ(openPort("COM3"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(zendrik::base::lastErrorDetail(), "/dev/zendrik-no-such-line: no such device");
+    ASSERT_TRUE(zendrik::comm::overridePortDevice(3, std::nullopt));
+    EXPECT_EQ(openPort("COM3"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(zendrik::base::lastErrorDetail(), "/dev/zendrik-no-such-line: no such device (COM3 is mapped to it in ports.ini)");
+}
+
 TEST(OpenFailure, DescribesTheCauseAndWhatToDo)
 {
     using zendrik::comm::OpenFailureFacts;
@@ -162,6 +175,7 @@ TEST(OpenFailure, DescribesTheCauseAndWhatToDo)
           "/dev/ttyUSB0: busy, held by another program (COM2 is mapped to it in ports.ini)" },
         { { "COM3", "/dev/ttyACM0", true, ENOMEM, false, "", "", true, 0, "" },
           "/dev/ttyACM0: cannot allocate memory (COM3 is mapped to it in ports.ini)" },
+        { { "", "/dev/pts/99", true, ENOENT, false, "", "", true, 0, "" }, "/dev/pts/99: no such device" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.detail);
@@ -362,9 +376,7 @@ TEST_F(TermiosDeviceTest, WithoutModemLinesTheLineFunctionsFailAndSaySo)
 // each with a detail that says so, and the trace writes it once.
 TEST_F(TermiosDeviceTest, AVanishedDeviceSaysSoOnceInTheTrace)
 {
-    testsupport::TempDir dir;
-    const std::string traceFile = dir.file("trace.log");
-    ASSERT_TRUE(zendrik::base::testing::traceTo(traceFile, zendrik::base::kTraceEvents));
+    const TraceCapture trace;
     m_pty.hangUp();
     const std::string gone = m_pty.devicePath() + ": the device went away (hang-up)";
     char buffer[4];
@@ -390,14 +402,13 @@ TEST_F(TermiosDeviceTest, AVanishedDeviceSaysSoOnceInTheTrace)
     EXPECT_TRUE(ReadFile(m_port, buffer, sizeof buffer, &n, &ov));
     EXPECT_EQ(n, 0u);
     EXPECT_FALSE(ClearCommError(m_port, &errors, &status));
-    zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
 
-    std::ifstream in(traceFile);
-    std::string line;
-    int mentions = 0;
-    while (std::getline(in, line))
-        mentions += line.find("went away") != std::string::npos;
-    EXPECT_EQ(mentions, 1);
+    std::vector<std::string> mentions;
+    for (const auto& line : trace.lines()) {
+        if (line.find("went away") != std::string::npos)
+            mentions.push_back(line);
+    }
+    EXPECT_EQ(mentions, std::vector<std::string> { "error: 31: " + gone });
 }
 
 // Lines with modem lines and error counters are not on the test machine: their mapping is

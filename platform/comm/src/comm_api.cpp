@@ -2,6 +2,7 @@
 #include "device.h"
 #include "network_device.h"
 #include "open_failure.h"
+#include "port_map.h"
 #include "termios_device.h"
 
 #include <atomic>
@@ -117,7 +118,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
         } else {
             label = port + " (" + path + ")";
             const auto entry = portMapEntry(number);
-            facts.port = port;
+            // A device the program named itself owes nothing to the map: the detail leaves it out.
+            facts.port = portDeviceOverridden(number) ? std::string() : port;
             facts.mapped = entry.has_value();
             device = openPath(path, label, facts);
             if (!device)
@@ -194,8 +196,12 @@ BOOL SetCommState(HANDLE file, const DCB* dcb)
         return invalidParameter();
     if (!device->setState(*dcb)) {
         const DWORD error = GetLastError();
-        // A device that knows why (a network server's answer) said so; it follows the settings.
-        const std::string reason = zendrik::base::lastErrorDetail();
+        // A device that knows why (a network server's answer) said so, naming its port; it
+        // follows the settings, after the port named once.
+        std::string reason = zendrik::base::lastErrorDetail();
+        const std::string ownPort = device->label() + ": ";
+        if (reason.rfind(ownPort, 0) == 0)
+            reason.erase(0, ownPort.size());
         zendrik::base::setLastErrorDetailf(error,
                                            "%s: line settings %s: %u bit/s, %u data bits, parity %u, stop bits code %u, "
                                            "RTS control %u, DTR control %u%s%s",

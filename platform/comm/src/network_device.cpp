@@ -1,6 +1,7 @@
 #include "network_device.h"
 
 #include "tcp_connection.h"
+#include "telnet_codec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -287,7 +288,7 @@ BOOL NetworkDevice::setState(const DCB& dcb)
     }
     const auto result = m_session->setLine(*line);
     if (!result) {
-        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, "RFC 2217 cannot carry them");
+        fail(ERROR_INVALID_PARAMETER, "RFC 2217 cannot carry them");
         return FALSE;
     }
     if (*result == Exchange::Confirmed) {
@@ -298,9 +299,9 @@ BOOL NetworkDevice::setState(const DCB& dcb)
         return failGone();
     // The session put the previous settings back.
     if (*result == Exchange::Differs)
-        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, "the server answered with other settings");
+        fail(ERROR_INVALID_PARAMETER, "the server answered with other settings");
     else
-        base::setLastErrorDetail(ERROR_TIMEOUT, "the server did not confirm them in time");
+        fail(ERROR_TIMEOUT, "the server did not confirm them in time");
     return FALSE;
 }
 

@@ -81,7 +81,9 @@ void Session::handle(const Event& event)
         return;
     const auto code = static_cast<std::uint8_t>(event.payload[0]);
     std::string value = event.payload.substr(1);
-    if (code == kSignature && value.empty()) {
+    // A signature without text asks for ours. A server sends its commands with 100 added; a
+    // signature query without it is answered too.
+    if ((code == kSignature || code == kServerAnswerOffset + kSignature) && value.empty()) {
         if (base::tracing())
             base::trace("comm", "%s: RFC 2217: the server asks for our signature", m_label.c_str());
         appendComPort(m_owed, kSignature, "Zendrik");

@@ -2,8 +2,8 @@
 // messages sent from other threads (delivered inside the call), posted messages, WM_QUIT,
 // input, then WM_PAINT and WM_TIMER, which are made only when nothing else is pending.
 #include "manager/core.h"
-#include "inspector/inspector.h"
-#include "desktop/presenter.h"
+#include "model/presenter.h"
+#include "queue/pump_hook.h"
 #include "queue/queue_parts.h"
 #include "queue/wait.h"
 
@@ -197,7 +197,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     ThreadQueue& q = currentQueue();
     if (!msg || !filterValid(hwnd))
         return FALSE;
-    serveInspector();
+    servePumpHook();
     pumpPresenter();
     deliverSentMessages(q);
     if (!takeMessage(q, msg, hwnd, filterMin, filterMax, removeFlags))
@@ -316,7 +316,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     using zendrik::base::KernelObject;
     using Use = KernelObject::SignalUse;
     ThreadQueue& q = currentQueue();
-    if (count > MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+    if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {  // one slot is the queue's
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
@@ -335,9 +335,9 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     std::uint64_t start = steadyMilliseconds();
     std::vector<pollfd> fds;
     for (;;) {
-        // As PeekMessageA does: the inspector's socket wakes this wait, so it is served here,
-        // or the wait would wake for it again at once.
-        serveInspector();
+        // As PeekMessageA does: the pump hook's socket (the inspector's) wakes this wait, so
+        // it is served here, or the wait would wake for it again at once.
+        servePumpHook();
         pumpPresenter();
         deliverSentMessages(q);
         if (waitAll && count > 0) {

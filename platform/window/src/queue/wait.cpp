@@ -1,6 +1,6 @@
 #include "queue/wait.h"
-#include "inspector/inspector.h"
-#include "desktop/presenter.h"
+#include "model/presenter.h"
+#include "queue/pump_hook.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,8 +81,8 @@ void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const pollfd> extr
     const int presenterFd = p ? p->inputDescriptor() : -1;
     if (presenterFd >= 0)
         fds.push_back(pollfd { presenterFd, POLLIN, 0 });
-    if (int inspector = inspectorDescriptor(); inspector >= 0)
-        fds.push_back(pollfd { inspector, POLLIN, 0 });
+    if (int hook = pumpHookDescriptor(); hook >= 0)
+        fds.push_back(pollfd { hook, POLLIN, 0 });
     for (const pollfd& wanted : extra)
         fds.push_back(pollfd { wanted.fd, wanted.events, 0 });
     if (!queue.beginSleep()) {
