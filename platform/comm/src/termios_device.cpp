@@ -114,6 +114,10 @@ bool TermiosDevice::readCounts(LineCounts& counts) const
     counts.overrun = static_cast<std::uint32_t>(icount.overrun);
     counts.bufferOverrun = static_cast<std::uint32_t>(icount.buf_overrun);
     counts.breaks = static_cast<std::uint32_t>(icount.brk);
+    counts.cts = static_cast<std::uint32_t>(icount.cts);
+    counts.dsr = static_cast<std::uint32_t>(icount.dsr);
+    counts.ring = static_cast<std::uint32_t>(icount.rng);
+    counts.carrier = static_cast<std::uint32_t>(icount.dcd);
     return true;
 }
 
@@ -486,6 +490,19 @@ BOOL TermiosDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
         }
         waitForProgress(m_pending, outputHeldByDsr());
     }
+}
+
+bool TermiosDevice::lineChanges(DWORD& changed)
+{
+    changed = 0;
+    LineCounts now;
+    if (!readCounts(now))
+        return false;
+    if (m_lineCounted)
+        changed = lineChangesBetween(m_lineCounts, now);
+    m_lineCounts = now;
+    m_lineCounted = true;
+    return true;
 }
 
 }  // namespace zendrik::comm

@@ -34,6 +34,7 @@ public:
     WaitSource waitSource() override;
     bool checkSignal(SignalUse use) override;
     int eventInputFd() const override { return m_fd; }
+    bool lineChanges(DWORD& changed) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -71,6 +72,8 @@ private:
     bool m_pseudoTerminal = false;  // no modem lines, and a break would vanish unseen
     bool m_counted = false;         // the driver keeps error counters (a pseudo-terminal has none)
     LineCounts m_counts;            // as at the last ClearCommError
+    bool m_lineCounted = false;
+    LineCounts m_lineCounts;        // as at the last look of an event wait
     std::string m_goneDetail;       // set once the device went away
     DCB m_dcb {};
     LineConfig m_line;
