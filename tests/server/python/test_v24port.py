@@ -115,10 +115,21 @@ class V24PortWindowTest(unittest.TestCase):
     def test_the_monitor_shows_the_object_own_traffic(self):
         self.assertTrue(self.port.Open())
         self.assertTrue(self.port.ShowMonitor())
-        window = support.wait_for_window("Port traffic: " + self.line.path)
+        window = support.wait_for_window(self.line.path + " traffic")
         self.assertTrue(window.visible)
         self.assertEqual(self.port.Write(b"hi"), 2)
         self.port.CloseMonitor()
+
+    def test_zendrik_monitor_shows_a_monitor_at_open(self):
+        import os
+        os.environ["ZENDRIK_MONITOR"] = "COM2"
+        try:
+            self.port.Port = "COM2"
+            self.assertTrue(self.port.Open())
+            self.assertTrue(support.wait_for_window("COM2 traffic").visible)
+        finally:
+            del os.environ["ZENDRIK_MONITOR"]
+        self.port.Close()  # and the monitor with it
 
     def run_dialog(self, *control_ids):
         def work():
