@@ -4,7 +4,6 @@ row's kind (property or method, arguments, result) through the objects' answers 
 Runs without a desktop, every port mapped to a missing device, so no member waits or touches
 a real line."""
 
-import ctypes
 import os
 import subprocess
 import sys
@@ -22,21 +21,28 @@ with open(os.path.join(_home.name, "zendrik", "ports.ini"), "w") as _ports:
 subprocess.run([e2e.BUILD_LAYOUT.tool("zendrik-regsvr"), "-s", e2e.BUILD_LAYOUT.module], check=True)
 
 import automation  # noqa: E402  (after the environment is set)
-from automation import _dispatch, _runtime as rt  # noqa: E402
+from automation import _native, _runtime as rt  # noqa: E402
 
 S_OK = 0
 DISP_E_MEMBERNOTFOUND, DISP_E_TYPEMISMATCH = 0x80020003, 0x80020005
 DISP_E_OVERFLOW, DISP_E_BADPARAMCOUNT = 0x8002000A, 0x8002000E
 METHOD = rt.DISPATCH_METHOD | rt.DISPATCH_PROPERTYGET
 
-# The words of the README's Arguments and Result columns.
-ARGUMENTS = {"—": [], "text": [""], "16-bit integer": [65], "property": None}
-RESULTS = {"—": rt.VT_EMPTY, "Boolean": rt.VT_BOOL, "16-bit integer": rt.VT_I2,
-           "32-bit float": rt.VT_R4, "any": None}
+# The words of the README's Arguments and Result columns: sample arguments, and how many of
+# them a caller may leave out.
+ARGUMENTS = {"—": [], "text": [""], "16-bit integer": [65], "32-bit integer": [65], "bytes or text": [b"\0\xff"],
+             "bytes or text, 32-bit integer (both optional)": [b"\n", 3], "property": None,
+             "read-only property": None}
+OPTIONAL = {"bytes or text, 32-bit integer (both optional)": 2}
+# A value beyond each integer kind, and its kind's result.
+BEYOND = {"16-bit integer": 40000, "32-bit integer": 2**31}
+RESULTS = {"—": rt.VT_EMPTY, "Boolean": rt.VT_BOOL, "16-bit integer": rt.VT_I2, "32-bit integer": rt.VT_I4,
+           "32-bit float": rt.VT_R4, "any": None, "text": rt.VT_BSTR, "bytes": rt.VT_ARRAY | rt.VT_UI1}
 # Each class and its bases, nearest first.
 CHAINS = {"V24Auto.Auto": ["V24Auto.Auto"],
           "Zendrik.V24Auto2": ["Zendrik.V24Auto2", "V24Auto.Auto"],
-          "Zendrik.V24Auto3": ["Zendrik.V24Auto3", "Zendrik.V24Auto2", "V24Auto.Auto"]}
+          "Zendrik.V24Auto3": ["Zendrik.V24Auto3", "Zendrik.V24Auto2", "V24Auto.Auto"],
+          "Zendrik.V24Port": ["Zendrik.V24Port"]}
 
 
 def member_tables():
@@ -53,20 +59,10 @@ def member_tables():
 
 
 def invoke(obj, dispid, flags, args=(), put=False):
-    """(HRESULT, result kind, result) of one raw Invoke."""
-    count = len(args)
-    arguments = (rt.VARIANT * max(count, 1))()
-    for position, value in enumerate(args):
-        _dispatch._to_variant(value, arguments[count - 1 - position])
-    named = rt.DISPID(rt.DISPID_PROPERTYPUT)
-    params = rt.DISPPARAMS(ctypes.cast(arguments, ctypes.POINTER(rt.VARIANT)),
-                           ctypes.pointer(named) if put else None, count, 1 if put else 0)
-    result, info, arg_err = rt.VARIANT(), rt.EXCEPINFO(), ctypes.c_uint32()
-    hr = rt.invoke(obj._interface(), dispid, flags, params, None if put else ctypes.byref(result), info, arg_err)
-    for position in range(count):
-        rt.VariantClear(ctypes.byref(arguments[position]))
-    kind = result.vt
-    return hr & 0xFFFFFFFF, kind, _dispatch._take_result(result)
+    """(HRESULT, result kind, result) of one raw Invoke (a put names its one argument
+    DISPID_PROPERTYPUT, which the flags say)."""
+    assert put == bool(flags & rt.DISPATCH_PROPERTYPUT)
+    return _native.invoke(obj._interface(), dispid, flags, tuple(args))
 
 
 class ReadmeMembersTest(unittest.TestCase):
@@ -97,22 +93,36 @@ class ReadmeMembersTest(unittest.TestCase):
                     with self.subTest(progid=progid, member=name):
                         self.assertIn(arguments, ARGUMENTS)
                         self.assertIn(result, RESULTS)
-                        self.check_member(obj, position, ARGUMENTS[arguments], RESULTS[result])
+                        if arguments in ("property", "read-only property"):
+                            self.check_property(obj, position, arguments == "property", RESULTS[result])
+                        else:
+                            self.check_member(obj, position, ARGUMENTS[arguments], OPTIONAL.get(arguments, 0),
+                                              BEYOND.get(arguments), RESULTS[result])
 
-    def check_member(self, obj, dispid, args, result):
-        if args is None:  # a property: read, written, read back
-            self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[0], S_OK)
+    def check_property(self, obj, dispid, writable, result):
+        hr, kind, value = invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)
+        self.assertEqual(hr, S_OK)
+        if result is None:  # any kind: read, written, read back
             self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYPUT, ["x"], put=True)[0], S_OK)
             self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[2], "x")
             return
+        self.assertEqual(kind, result)
+        # Its own value written back is taken; a read-only property takes none.
+        expected = S_OK if writable else DISP_E_MEMBERNOTFOUND
+        self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYPUT, [value], put=True)[0], expected)
+        self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[2], value)
+
+    def check_member(self, obj, dispid, args, optional, beyond, result):
         self.assertIn(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[0],
                       (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT), "a method is no property")
         self.assertEqual(invoke(obj, dispid, METHOD, args + [0])[0], DISP_E_BADPARAMCOUNT)
-        if args:
+        if args and not optional:
             self.assertEqual(invoke(obj, dispid, METHOD, args[:-1])[0], DISP_E_BADPARAMCOUNT)
+        for left_out in range(1, optional + 1):
+            self.assertEqual(invoke(obj, dispid, METHOD, args[:-left_out])[1], result, "may be left out")
         if args and isinstance(args[0], int):
             self.assertEqual(invoke(obj, dispid, METHOD, ["x"])[0], DISP_E_TYPEMISMATCH)
-            self.assertEqual(invoke(obj, dispid, METHOD, [40000])[0], DISP_E_OVERFLOW, "16 bits")
+            self.assertEqual(invoke(obj, dispid, METHOD, [beyond])[0], DISP_E_OVERFLOW, "its range")
         hr, kind, _ = invoke(obj, dispid, METHOD, args)
         self.assertEqual((hr, kind), (S_OK, result))
 
