@@ -15,7 +15,9 @@ TOOLS = ["-DCMAKE_C_COMPILER=" + os.environ["ZENDRIK_C_COMPILER"],
          "-DCMAKE_MAKE_PROGRAM=" + os.environ["ZENDRIK_MAKE_PROGRAM"]]
 # Every folder where scdoc, python3 and pkg-config could be found: the standard ones and PATH.
 HIDDEN = ["/usr/bin", "/bin", "/usr/local/bin", "/usr/sbin", "/sbin"] + os.environ["PATH"].split(os.pathsep)
-BARE = ["-DCMAKE_IGNORE_PATH=" + ";".join(d for d in HIDDEN if d), "-DBUILD_TESTING=OFF"]
+# The client's build takes the tests' interpreter when there is one: name none.
+BARE = ["-DCMAKE_IGNORE_PATH=" + ";".join(d for d in HIDDEN if d), "-DBUILD_TESTING=OFF",
+        "-DZENDRIK_TEST_PYTHON=/nonexistent/python3"]
 MINIMAL = BARE + ["-DZENDRIK_MANPAGES=OFF", "-DZENDRIK_PYTHON_CLIENT=OFF"]
 
 
