@@ -6,28 +6,39 @@ try:
 except ImportError:  # a package copied without its build step: no tables, nothing described
     CLASSES = {}
 
-# The README's words for a parameter, as a Python name.
-_PARAMETER_NAMES = {"text": "text", "16-bit integer": "value"}
+# The README's words for a method's arguments: each parameter as a Python name and its kind.
+_PARAMETERS = {
+    "—": [],
+    "text": [("text", "text")],
+    "16-bit integer": [("value", "16-bit integer")],
+    "32-bit integer": [("value", "32-bit integer")],
+    "bytes or text": [("data", "bytes or text")],
+    "bytes or text, 32-bit integer (both optional)": [("terminator", "bytes or text"),
+                                                       ("max_count", "32-bit integer")],
+}
+_PROPERTY_WORDS = ("property", "read-only property")
 # typing, inspect and collections are not imported for these: together they cost a script's
 # start-up more than the rest of the package.
-_PYTHON_TYPES = {"—": None, "Boolean": bool, "16-bit integer": int, "32-bit float": float, "text": str}
+_PYTHON_TYPES = {"—": None, "Boolean": bool, "16-bit integer": int, "32-bit integer": int, "32-bit float": float,
+                 "text": str, "bytes": bytes}
 
 
 class MemberRow:
-    __slots__ = ("name", "is_property", "parameters", "result", "description")
+    __slots__ = ("name", "is_property", "read_only", "parameters", "result", "description")
 
-    def __init__(self, name, is_property, parameters, result, description):
+    def __init__(self, name, is_property, parameters, result, description, read_only=False):
         self.name = name
         self.is_property = is_property
+        self.read_only = read_only
         self.parameters = parameters  # [(Python name, README kind)]
         self.result = result          # README kind: "Boolean", "—", ...
         self.description = description
 
 
 def _row(name, arguments, result, description):
-    if arguments == "property":
-        return MemberRow(name, True, [], result, description)
-    parameters = [] if arguments == "—" else [(_PARAMETER_NAMES.get(arguments, "value"), arguments)]
+    if arguments in _PROPERTY_WORDS:
+        return MemberRow(name, True, [], result, description, read_only=arguments != "property")
+    parameters = _PARAMETERS.get(arguments, [("value", arguments)])
     return MemberRow(name, False, parameters, result, description)
 
 
@@ -40,6 +51,15 @@ for _progid, (_python_name, _base, _rows) in CLASSES.items():
 def member_row(name):
     """The row of a member of any class (names are unique across them), or None."""
     return _BY_NAME.get(name.lower()) if name else None
+
+
+def takes_bytes(name, index):
+    """Whether argument `index` of the member `name` may be bytes: a parameter that takes
+    them, a property, or a member without a table row."""
+    row = member_row(name)
+    if row is None or row.is_property:
+        return True
+    return index < len(row.parameters) and "bytes" in row.parameters[index][1]
 
 
 def _class_of(name):
@@ -107,7 +127,7 @@ def signature_stub(row):
 def describe(row):
     """One member as help() shows it: kind, parameters and result in the README's words."""
     if row.is_property:
-        head = "%s: property, read and write, %s" % (row.name, row.result)
+        head = "%s: property, %s, %s" % (row.name, "read only" if row.read_only else "read and write", row.result)
     else:
         parameters = ", ".join("%s: %s" % (name, kind) for name, kind in row.parameters) or "no parameters"
         head = "%s(%s): method, %s; result %s" % (

@@ -29,6 +29,11 @@ public:
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
+    // Signalled while input is waiting (or the line hung up, which a read then reports);
+    // while a write is under way, once that write has finished.
+    WaitSource waitSource() override;
+    bool checkSignal(SignalUse use) override;
+    int eventInputFd() const override { return m_fd; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -57,6 +62,7 @@ private:
     DWORD outputQueued() const;
     Progress advance(PendingWrite& write, int& error);
     void waitForProgress(const PendingWrite& write, bool heldByDsr);
+    WaitSource progressSource(const PendingWrite& write, bool heldByDsr, int limitMs) const;
     BOOL finishWrite(DWORD status, DWORD count, DWORD& done);
     BOOL finishTimedOutWrite(DWORD& done);
 
