@@ -45,7 +45,8 @@ class InstallTest(unittest.TestCase):
         expected = ([self.layout.tool(p) for p in PROGRAMS] +
                     [os.path.join(self.layout.lib, name) for name in LIBRARIES] +
                     [os.path.join(self.layout.python, "automation", name)
-                     for name in ("__init__.py", "__init__.pyi", "_members.py", "py.typed", "ports.py", "profile.py")] +
+                     for name in ("__init__.py", "__init__.pyi", "_members.py", "py.typed", "ports.py", "profile.py",
+                                  "serial/__init__.py", "serial/_port.py", "serial/tools/list_ports.py")] +
                     [os.path.join(self.layout.examples, name) for name in EXAMPLES])
         for path in expected:
             with self.subTest(path):

@@ -182,7 +182,7 @@ def _member(name, dispid):
             # Without arguments (IsCharAvailable, ControlToWindows): the shortest foreign call,
             # into the frame's result and exception only. A call made from inside this one
             # finishes first, and this one's result is written after it, so they can share.
-            buffers = state["_buffers"]
+            buffers = state.get("_buffers")  # taken by a call with arguments under way
             pointer = state["_pointer"]
             if buffers is None or buffers.pointer != pointer:
                 buffers = self._new_buffers()  # raises for a closed object
@@ -517,6 +517,14 @@ class Dispatch:
             object.__setattr__(self, name, value)
             return
         self._call(self._dispid(name), _PROPERTYPUT, (value,), name)
+
+
+def call_from_any_thread(obj, name):
+    """Calls a member without arguments that the object lets any thread call (a port's
+    CancelRead while its own thread waits in Read): in a frame of this call's own, so it
+    never shares the frame of the call it ends."""
+    dispid = obj._dispid(name)
+    return obj._invoke(dispid, _METHOD_FLAGS, (), name)
 
 
 def _check_name(name):
