@@ -335,9 +335,9 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     std::uint64_t start = steadyMilliseconds();
     std::vector<pollfd> fds;
     for (;;) {
-        // As PeekMessageA does: the inspector's socket wakes this wait, so it is served here,
+        // As PeekMessageA does: the hook's descriptor wakes this wait, so it is served here,
         // or the wait would wake for it again at once.
-        serveInspector();
+        servePumpHook();
         pumpPresenter();
         deliverSentMessages(q);
         if (waitAll && count > 0) {
