@@ -191,7 +191,9 @@ void CV24Port::closeLine()
 {
     if (!m_open)
         return;
-    m_channel.Close();
+    // A line lost and not reopened is closed already; its monitor goes all the same.
+    if (!m_channel.Close())
+        m_channel.DetachMonitor();
     m_open = FALSE;
     m_connected = FALSE;
     m_received.clear();

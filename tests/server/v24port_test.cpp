@@ -196,6 +196,57 @@ TEST_F(V24PortTest, CancelReadFromAnotherThreadEndsTheWaitAtOnce)
     EXPECT_EQ(integer(port.get(), "ReadStatus"), 3);
 }
 
+TEST_F(V24PortTest, AWriteTheFarSideDoesNotTakeEndsAtItsTimeOutOrWhenCancelled)
+{
+    Object port = opened();
+    // Nobody reads the far side: the kernel's buffer fills and the write waits for room.
+    const std::string big(4 << 20, 'w');
+    ASSERT_EQ(put(port.get(), "WriteTimeout", Value::i4(100)).hr, S_OK);
+    const LONG timedOut = call(port.get(), "Write", {Value::bytes(big)}).result.get().lVal;
+    EXPECT_GT(timedOut, 0);
+    EXPECT_LT(timedOut, static_cast<LONG>(big.size()));
+
+    ASSERT_EQ(put(port.get(), "WriteTimeout", Value::i4(-1)).hr, S_OK);
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread canceller([&] {
+        awaitPolling(self);
+        call(port.get(), "CancelWrite");
+    });
+    const LONG cancelled = call(port.get(), "Write", {Value::bytes(big)}).result.get().lVal;
+    canceller.join();
+    EXPECT_GE(cancelled, 0);
+    EXPECT_LT(cancelled, static_cast<LONG>(big.size()));
+    EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+    // The line works on: what the far side reads now ends with a new write's bytes.
+    m_pty.drain();
+    EXPECT_EQ(call(port.get(), "Write", {Value::text("end")}).result.get().lVal, 3);
+    EXPECT_EQ(call(port.get(), "Flush").result.get().boolVal, VARIANT_TRUE);
+    const std::string tail = m_pty.drain();
+    EXPECT_EQ(tail.substr(tail.size() >= 3 ? tail.size() - 3 : 0), "end");
+}
+
+TEST_F(V24PortTest, TheGapBetweenBytesEndsARead)
+{
+    Object port = opened();
+    ASSERT_EQ(put(port.get(), "ReadTimeout", Value::i4(20000)).hr, S_OK);
+    ASSERT_EQ(put(port.get(), "InterByteTimeout", Value::i4(50)).hr, S_OK);
+    m_pty.send("ab");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read(port.get(), 10), "ab");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the read time-out
+    EXPECT_EQ(integer(port.get(), "ReadStatus"), 1);
+
+    // Dropped input is gone, also what the object had read ahead.
+    m_pty.send("old\nnew");
+    ASSERT_TRUE(testsupport::waitForQueued(m_pty.devicePath(), 7));
+    EXPECT_EQ(bytesOf(call(port.get(), "ReadUntil").result), "old\n");
+    call(port.get(), "DiscardInput");
+    EXPECT_EQ(integer(port.get(), "BytesWaiting"), 0);
+    // A pseudo-terminal has no break: the call fails and says so.
+    EXPECT_EQ(call(port.get(), "SendBreak", {Value::i4(10)}).result.get().boolVal, VARIANT_FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+}
+
 TEST_F(V24PortTest, MessagesOfTheThreadAreDispatchedWhileAReadWaits)
 {
     Object port = opened();
@@ -373,6 +424,16 @@ TEST(V24PortLinesTest, ControlLinesAndLineErrorsFollowTheDevice)
     EXPECT_EQ(integer("LineErrors"), 1 | 2 | 4 | 8);
     EXPECT_EQ(integer("LineErrors"), 0);
 
+    // A timed break holds the line and lets it go.
+    fake->clearCalls();
+    EXPECT_EQ(call(port.get(), "SendBreak", {Value::i4(20)}).result.get().boolVal, VARIANT_TRUE);
+    EXPECT_FALSE(fake->breakOn());
+    std::vector<DWORD> escapes;
+    for (const auto& c : fake->calls())
+        if (c.op == zendrik::comm::CommOp::EscapeCommFunction)
+            escapes.push_back(c.value);
+    EXPECT_EQ(escapes, (std::vector<DWORD>{SETBREAK, CLRBREAK}));
+
     // Under RTS/CTS the driver holds RTS: a put has no effect.
     ASSERT_EQ(put(port.get(), "Handshake", Value::i4(2)).hr, S_OK);
     const bool rtsBefore = fake->rtsHigh();
@@ -388,6 +449,54 @@ TEST(V24PortLinesTest, ControlLinesAndLineErrorsFollowTheDevice)
 
     call(port.get(), "Close");
     EXPECT_FALSE(fake->dtrHigh());  // Close drops DTR
+}
+
+// The device's failures, scripted: members answer with their failure values, never raise.
+TEST(V24PortLinesTest, DeviceFailuresShowAsResults)
+{
+    testsupport::ConfigHome home;
+    auto fake = std::make_shared<zendrik::comm::FakePort>();
+    zendrik::comm::FakeRoute route("COM3", fake);
+    Module module{ZENDRIK_MODULE_PATH};
+    Object port(module.create(CLSID_V24Port));
+    auto integer = [&](const char* name) {
+        const CallResult r = call(port.get(), name, {}, DISPATCH_PROPERTYGET);
+        const VARIANT& v = r.result.get();
+        return v.vt == VT_BOOL ? v.boolVal : v.lVal;
+    };
+    ASSERT_EQ(put(port.get(), "Port", Value::text("COM3")).hr, S_OK);
+    ASSERT_EQ(put(port.get(), "ReadTimeout", Value::i4(-1)).hr, S_OK);
+
+    fake->fail(zendrik::comm::CommOp::CreateFile, ERROR_ACCESS_DENIED, 1);
+    EXPECT_EQ(call(port.get(), "Open").result.get().boolVal, VARIANT_FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(call(port.get(), "Open").result.get().boolVal, VARIANT_TRUE);
+
+    // The read sleeps until the fake's input comes from another thread.
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread feeder([&] {
+        awaitPolling(self);
+        fake->queueInput("fed");
+    });
+    CallResult fed = call(port.get(), "Read", {Value::i4(3)});
+    feeder.join();
+    EXPECT_EQ(bytesOf(fed.result), "fed");
+
+    // A write the driver finishes late, after two looks.
+    fake->pend(zendrik::comm::CommOp::WriteFile, {2});
+    EXPECT_EQ(call(port.get(), "Write", {Value::text("late")}).result.get().lVal, 4);
+    EXPECT_EQ(fake->takeOutput(), "late");
+
+    // The device stops answering: lost, and found again with AutoReopen once it answers.
+    fake->fail(zendrik::comm::CommOp::ClearCommError, ERROR_GEN_FAILURE);
+    EXPECT_EQ(integer("Connected"), VARIANT_FALSE);
+    EXPECT_EQ(integer("IsOpen"), VARIANT_TRUE);
+    EXPECT_EQ(call(port.get(), "Write", {Value::text("x")}).result.get().lVal, -1);
+    EXPECT_EQ(integer("BytesWaiting"), 0);
+    fake->clearFailures();
+    ASSERT_EQ(put(port.get(), "AutoReopen", Value::boolean(true)).hr, S_OK);
+    EXPECT_EQ(integer("Connected"), VARIANT_TRUE);
+    EXPECT_TRUE(fake->isOpen());
 }
 
 // A network port waits on its socket: the read sleeps until ser2net passes the bytes on, and a

@@ -171,7 +171,7 @@ _encode_utf16 = codecs.utf_16_le_encode
 _I32_MIN, _I32_MAX = -2**31, 2**31 - 1
 
 
-def _member(name, dispid):
+def _member(name, dispid, progid=None):
     """A method of one object's own class (see Dispatch._attach): found by plain attribute
     lookup and bound like any method, so a polling loop pays neither __getattr__ nor a new
     object per call, and the bound method keeps its object alive as before."""
@@ -215,7 +215,7 @@ def _member(name, dispid):
             state["_buffers"] = buffers
 
     member.__name__ = member.__qualname__ = name
-    return document_member(member, name)
+    return document_member(member, name, progid)
 
 
 def _property(name, dispid):
@@ -509,7 +509,7 @@ class Dispatch:
                 setattr(type(self), name, _property(name, dispid))
                 return value
         # A method stays a method: this spelling is now found without a call.
-        setattr(type(self), name, _member(name, dispid))
+        setattr(type(self), name, _member(name, dispid, self.__dict__.get("_name")))
         return getattr(self, name)
 
     def __setattr__(self, name, value):

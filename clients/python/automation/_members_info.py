@@ -48,9 +48,16 @@ for _progid, (_python_name, _base, _rows) in CLASSES.items():
         _BY_NAME.setdefault(_entry[0].lower(), _row(*_entry))
 
 
-def member_row(name):
-    """The row of a member of any class (names are unique across them), or None."""
-    return _BY_NAME.get(name.lower()) if name else None
+def member_row(name, progid=None):
+    """The row of a member: of the class `progid` names (or its bases) when it has one by that
+    name, else of any class (few names are shared, and those take the same arguments), or
+    None."""
+    if not name:
+        return None
+    for row in class_rows(progid) if progid else ():
+        if row.name.lower() == name.lower():
+            return row
+    return _BY_NAME.get(name.lower())
 
 
 def takes_bytes(name, index):
@@ -158,10 +165,10 @@ def _class_doc(name):
     return "\n".join(lines)
 
 
-def document_member(function, name):
+def document_member(function, name, progid=None):
     """Gives a learnt member's function its README text and signature, so that
-    help(obj.OpenPort) shows them."""
-    row = member_row(name)
+    help(obj.OpenPort) shows them (the row of the object's own class where names are shared)."""
+    row = member_row(name, progid)
     if row and not row.is_property:
         function.__doc__ = describe(row)
         stub = signature_stub(row)

@@ -1,6 +1,8 @@
 """The port class from Python: bytes in as byte arrays and out as bytes, a refused put as an
 OverflowError, and bytes refused by a member whose parameter is a text."""
 
+import threading
+import time
 import unittest
 
 import server_support as support
@@ -34,6 +36,33 @@ class V24PortTest(unittest.TestCase):
         self.port.ReadTimeout = 50
         self.assertEqual(self.port.ReadUntil(), b"two")  # no LF by the time-out
         self.assertEqual(self.port.ReadStatus, 1)
+
+    def test_help_describes_this_class(self):
+        # ParameterDialog is a member of the classic classes too; help shows this class's row.
+        self.assertIn("without writing the profile", self.port.ParameterDialog.__doc__)
+        self.assertIn("ReadStatus: property, read only, 32-bit integer", type(self.port).__doc__)
+
+    def test_cancel_read_from_another_thread(self):
+        # The foreign call lets go of the interpreter while it waits, so another thread runs;
+        # it cancels once the reading thread sits in its poll.
+        self.port.ReadTimeout = -1
+        reader = threading.get_native_id()
+        errors = []
+
+        def cancel():
+            try:
+                while not support.in_poll(reader):
+                    time.sleep(0)
+                self.port.CancelRead()
+            except Exception as error:  # reported below
+                errors.append(error)
+        self.line.send_queued(b"ab")
+        canceller = threading.Thread(target=cancel)
+        canceller.start()
+        self.assertEqual(self.port.Read(10), b"ab")  # what came before the cancel is kept
+        canceller.join()
+        self.assertEqual(errors, [])
+        self.assertEqual(self.port.ReadStatus, 3)
 
     def test_refusals(self):
         with self.assertRaises(OverflowError) as caught:

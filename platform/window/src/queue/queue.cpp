@@ -316,7 +316,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     using zendrik::base::KernelObject;
     using Use = KernelObject::SignalUse;
     ThreadQueue& q = currentQueue();
-    if (count > MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+    if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {  // one slot is the queue's
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
@@ -335,8 +335,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     std::uint64_t start = steadyMilliseconds();
     std::vector<pollfd> fds;
     for (;;) {
-        // As PeekMessageA does: the hook's descriptor wakes this wait, so it is served here,
-        // or the wait would wake for it again at once.
+        // As PeekMessageA does: the pump hook's socket (the inspector's) wakes this wait, so
+        // it is served here, or the wait would wake for it again at once.
         servePumpHook();
         pumpPresenter();
         deliverSentMessages(q);
@@ -358,9 +358,17 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
         int timeout;
         {
             Lock lock = lockState();
-            if (queueStatusLocked(q) & wakeMask)
-                return WAIT_OBJECT_0 + count;
+            const DWORD status = queueStatusLocked(q) & wakeMask;
             timeout = nextTimerTimeout(q);
+            // A paint held back just after a sent message is not there for PeekMessageA yet:
+            // waking for it would only spin until its grace is over.
+            const int graceUs = status == QS_PAINT ? paintGraceLeftUs(q) : 0;
+            if (status && graceUs == 0)
+                return WAIT_OBJECT_0 + count;
+            if (graceUs > 0) {
+                const int graceMs = (graceUs + 999) / 1000;
+                timeout = timeout < 0 ? graceMs : std::min(timeout, graceMs);
+            }
         }
         if (milliseconds != INFINITE) {
             std::uint64_t elapsed = steadyMilliseconds() - start;
