@@ -128,7 +128,7 @@ class InstallTest(unittest.TestCase):
             readme = file.read()
         recipe = readme.split("### Your own scripts, after installing", 1)[1].split("```", 2)[1]
         mapped = re.search(r"zendrik-ports map (COM\d) ", recipe).group(1)
-        script = re.search(r"## Using it from Python\n\n```python\n(.*?)```", readme, re.S).group(1)
+        script = re.search(r"### The classic classes\n.*?```python\n(.*?)```", readme, re.S).group(1)
         session = e2e.Session(layout=self.layout)
         self.addCleanup(session.close)
         device = session.device("COM4")
