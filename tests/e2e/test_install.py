@@ -16,7 +16,8 @@ DATADIR = os.environ.get("ZENDRIK_INSTALL_DATADIR", "share")
 PROGRAMS = ["zendrik-regsvr", "zendrik-vdevice", "zendrik-ports", "zendrik-inspect", "zendrik-version",
             "zendrik-portmon", "zendrik-serial-exchange", "setup"]
 LIBRARIES = ["zendrik.so", "libzbase.so", "libzcomm.so", "libzwindow.so", "libzautomation.so"]
-EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "record_and_replay.py", "example_support.py"]
+EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "record_and_replay.py", "modbus_rtu.py",
+            "example_support.py"]
 
 
 def runpath(path):

@@ -132,6 +132,8 @@ class Cases:
         port = self.open(write_timeout=0.2)
         with self.assertRaises(self.serial.SerialTimeoutException):
             port.write(bytes(1 << 20))
+        if self.serial is pyserial:
+            return  # the peer's cancel cannot reach a write that sits in the system call
         port.write_timeout = None
         done = threading.Event()
 

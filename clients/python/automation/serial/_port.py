@@ -101,7 +101,10 @@ class Serial(io.RawIOBase):
             raise SerialException("Port is already open.")
         port = self._object
         if port is None:
-            port = self._object = _create_port_object()
+            try:
+                port = self._object = _create_port_object()
+            except OSError as error:  # not registered, or the library does not load
+                raise SerialException("could not open port {}: {}".format(self._port, error)) from None
             # The ids are looked up here, on the opening thread: a cancel from another thread
             # then only calls.
             port._dispid("CancelRead"), port._dispid("CancelWrite")
