@@ -29,9 +29,12 @@ class ModbusExampleTest(unittest.TestCase):
         self.slave.wait(10)
         self.slave.stdout.close()
 
-    def run_example(self, *args, peer=False):
-        env = dict(self.plain, PYTHONPATH=PEER) if peer else os.environ
-        return subprocess.run([sys.executable, EXAMPLE, self.path, "--unit", str(UNIT), *args],
+    def run_example(self, *args, peer=False, port=None):
+        # Not on this process's inspector socket: a child serving it would take it over.
+        env = {k: v for k, v in (self.plain if peer else os.environ).items() if k != "ZENDRIK_INSPECT"}
+        if peer:
+            env["PYTHONPATH"] = PEER
+        return subprocess.run([sys.executable, EXAMPLE, port or self.path, "--unit", str(UNIT), *args],
                               env=env, capture_output=True, text=True, timeout=60)
 
     def test_read_write_read_on_both(self):
@@ -51,8 +54,7 @@ class ModbusExampleTest(unittest.TestCase):
                 result = self.run_example("--count", "10", peer=peer)  # past the slave's four registers
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr, "modbus_rtu.py: unit %d refused function 3: exception 2\n" % UNIT)
-        result = subprocess.run([sys.executable, EXAMPLE, "/dev/zendrik-no-such-port"], capture_output=True,
-                                text=True, timeout=60)
+        result = self.run_example(port="/dev/zendrik-no-such-port")
         self.assertEqual(result.returncode, 1)
         self.assertIn("/dev/zendrik-no-such-port", result.stderr)
 
