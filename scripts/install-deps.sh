@@ -6,14 +6,14 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libpng-dev fonts-liberation
-  python3 python3-serial
+  python3 python3-serial python3-dev python3-venv
   # a real Modbus slave for the byte-exact tests
   python3-pymodbus python3-serial-asyncio
   # X11 windows and their tests
   libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-xkb-dev libxkbcommon-x11-dev xvfb xdotool openbox
   x11-xkb-utils
   # network serial ports and their tests
-  ser2net
+  ser2net iproute2 nftables
   # a terminal program and a plain relay beside the port monitor's relay (tests, benchmark)
   picocom socat
   # fuzzing, the second compiler, packaging, type checks, manual pages

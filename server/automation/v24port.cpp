@@ -2,6 +2,7 @@
 
 #include "class_ids.h"
 #include "monitor_attach.h"
+#include "monitor_request.h"
 #include "port_parameter_dlg.h"
 
 #include "platform/base.h"
@@ -600,6 +601,9 @@ BOOL CV24Port::Open()
     m_open = TRUE;
     m_received.clear();
     m_lineErrors = 0;
+    // As for the classic objects: a monitor the user asked for from outside the script.
+    if (const int number = zendrik::comm::comPortNumber(m_port); number && zendrik::ui::monitorRequestedFor(number - 1))
+        ShowMonitor();
     return TRUE;
 }
 
@@ -847,7 +851,7 @@ void CV24Port::CancelWrite() { SetEvent(m_cancelWrite); }
 BOOL CV24Port::ShowMonitor()
 {
     zendrik::ui::MonitorOptions options;
-    options.caption = "Port traffic: " + m_port;
+    options.caption = m_port + " traffic";
     return zendrik::ui::AttachMonitor(m_channel, options) != nullptr;
 }
 

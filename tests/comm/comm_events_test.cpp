@@ -3,6 +3,7 @@
 // the device handle.
 #include "platform/comm_fake.h"
 #include "platform/window.h"
+#include "termios_modem.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,25 @@ TEST(CommEventsTest, LinesAndLineErrorsOfTheFake)
     EXPECT_TRUE(WaitCommEvent(port, &events, nullptr));
     EXPECT_EQ(events, EV_ERR);
     CloseHandle(port);
+}
+
+// A driver's transition counters catch a line that went and came back between two looks.
+TEST(CommEventsTest, CountedTransitionsNameTheirLines)
+{
+    LineCounts before;
+    before.cts = 4;
+    before.ring = 0xFFFFFFFF;
+    const struct {
+        LineCounts now;
+        DWORD changed;
+    } rows[] = {
+        {before, 0},
+        {[&] { LineCounts c = before; c.cts += 2; return c; }(), MS_CTS_ON},  // up and down again
+        {[&] { LineCounts c = before; c.ring = 0; c.carrier = 1; return c; }(), MS_RING_ON | MS_RLSD_ON},
+        {[&] { LineCounts c = before; c.dsr = 7; c.frame = 9; return c; }(), MS_DSR_ON},  // errors are not lines
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(lineChangesBetween(before, row.now), row.changed);
 }
 
 }  // namespace

@@ -530,6 +530,20 @@ TEST_P(V24PortNetworkTest, BytesAndWaitsGoThroughTheSocket)
     EXPECT_LT(threadCpuSeconds() - before, 0.05);
     CallResult status = call(port.get(), "ReadStatus", {}, DISPATCH_PROPERTYGET);
     EXPECT_EQ(status.result.get().lVal, 0);
+
+    // The link goes with the server, and comes back with it.
+    auto connected = [&] {
+        const CallResult r = call(port.get(), "Connected", {}, DISPATCH_PROPERTYGET);
+        return r.result.get().boolVal == VARIANT_TRUE;
+    };
+    server.stop();
+    EXPECT_FALSE(connected());
+    ASSERT_EQ(put(port.get(), "AutoReopen", Value::boolean(true)).hr, S_OK);
+    EXPECT_FALSE(connected());  // nothing listens yet
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(connected());
+    EXPECT_EQ(call(port.get(), "Write", {Value::text("back")}).result.get().lVal, 4);
+    EXPECT_EQ(pty.receive(4), "back");
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, V24PortNetworkTest,

@@ -36,8 +36,10 @@ bool Device::takeEvents(DWORD& events)
         // A line without modem lines simply has no such events.
         const DWORD lastError = GetLastError();
         DWORD lines = 0;
+        DWORD counted = 0;
+        lineChanges(counted);
         if (modemStatus(lines)) {
-            const DWORD changed = m_modemKnown ? lines ^ m_lastModem : 0;
+            const DWORD changed = m_modemKnown ? (lines ^ m_lastModem) | counted : 0;
             if ((wanted & EV_CTS) && (changed & MS_CTS_ON))
                 events |= EV_CTS;
             if ((wanted & EV_DSR) && (changed & MS_DSR_ON))

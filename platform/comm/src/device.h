@@ -73,6 +73,13 @@ private:
     void finishEventWait(DWORD events, DWORD status);
     int eventLookMs() const;
     virtual int eventInputFd() const { return -1; }
+    // The MS_ bits of input lines the driver counted changing since the last call, so a pulse
+    // between two looks is seen; false when it counts none.
+    virtual bool lineChanges(DWORD& changed)
+    {
+        changed = 0;
+        return false;
+    }
 
     std::string m_label;
     EventWait m_eventWait;

@@ -34,6 +34,7 @@ public:
     WaitSource waitSource() override;
     bool checkSignal(SignalUse use) override;
     int eventInputFd() const override { return m_fd; }
+    bool lineChanges(DWORD& changed) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -46,6 +47,7 @@ private:
         DWORD handed = 0;  // bytes the kernel took so far
         DWORD queuedBefore = 0;  // the driver's output count when the write began
         std::optional<Clock::time_point> deadline;
+        std::uint64_t number = 0;  // which write of this port, for the detail of a cut one
     };
     enum class Progress { Done, Waiting, Failed };
 
@@ -71,10 +73,13 @@ private:
     bool m_pseudoTerminal = false;  // no modem lines, and a break would vanish unseen
     bool m_counted = false;         // the driver keeps error counters (a pseudo-terminal has none)
     LineCounts m_counts;            // as at the last ClearCommError
+    bool m_lineCounted = false;
+    LineCounts m_lineCounts;        // as at the last look of an event wait
     std::string m_goneDetail;       // set once the device went away
     DCB m_dcb {};
     LineConfig m_line;
     PendingWrite m_pending;
+    std::uint64_t m_writes = 0;
     bool m_outputDrained = false;  // the driver counted no output since the last write ended
 };
 

@@ -96,14 +96,19 @@ class V24PortWindowTest(unittest.TestCase):
 
     def test_a_box_answers_a_click_during_a_blocked_read(self):
         self.assertTrue(self.port.Open())
-        self.port.ReadTimeout = -1
+        self.port.ReadTimeout = 60000  # a helper that fails still ends the read
         with automation.Dispatch("V24Auto.Auto") as old:
             old.MsgBoxSetCaption("Waiting")
             old.MsgBoxOpen()
 
             def work():
-                support.click_from_helper(support.wait_for_window("Waiting").control(2))
-                self.line.send(b"!")  # only after the click was handled: the read ends
+                try:
+                    support.click_from_helper(support.wait_for_window("Waiting").control(2))
+                    # Delivered is not handled: the byte goes only once Cancel hid the box, or
+                    # the read could end before the click was dispatched.
+                    support.wait_for_window("Waiting", visible=False)
+                finally:
+                    self.line.send(b"!")
             helper = support.Helper(work)
             helper.start()
             self.assertEqual(self.port.Read(1), b"!")
@@ -115,10 +120,21 @@ class V24PortWindowTest(unittest.TestCase):
     def test_the_monitor_shows_the_object_own_traffic(self):
         self.assertTrue(self.port.Open())
         self.assertTrue(self.port.ShowMonitor())
-        window = support.wait_for_window("Port traffic: " + self.line.path)
+        window = support.wait_for_window(self.line.path + " traffic")
         self.assertTrue(window.visible)
         self.assertEqual(self.port.Write(b"hi"), 2)
         self.port.CloseMonitor()
+
+    def test_zendrik_monitor_shows_a_monitor_at_open(self):
+        import os
+        os.environ["ZENDRIK_MONITOR"] = "COM2"
+        try:
+            self.port.Port = "COM2"
+            self.assertTrue(self.port.Open())
+            self.assertTrue(support.wait_for_window("COM2 traffic").visible)
+        finally:
+            del os.environ["ZENDRIK_MONITOR"]
+        self.port.Close()  # and the monitor with it
 
     def run_dialog(self, *control_ids):
         def work():

@@ -16,9 +16,10 @@ _MAX_COUNT = 2**31 - 1
 
 
 def _create_port_object():
-    """The one place a port object is made."""
-    from .. import Dispatch
-    return Dispatch("Zendrik.V24Port")
+    """The one place a port object is made: from the package's own server file, so no
+    registration is needed and the registry is never read."""
+    from .._dispatch import create_from_library
+    return create_from_library("Zendrik.V24Port")
 
 
 def _why():
