@@ -315,6 +315,33 @@ class OwnTest(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "one flow control"):
             zserial.Serial(xonxoff=True, rtscts=True)
 
+    def test_a_flood_is_held_back_by_the_line(self):
+        # A device that sends faster than the script reads fills the line, not the memory of
+        # the script: the port takes from the driver only what a read can use.
+        sent = [0]
+        stop = threading.Event()
+
+        def flood():
+            block = b"line of a flood\n" * 256
+            try:
+                while not stop.is_set():
+                    sent[0] += os.write(self.line.controller, block)
+            except OSError:  # the line closed
+                pass
+        with zserial.Serial("COM3", timeout=1) as port:
+            feeder = threading.Thread(target=flood, daemon=True)
+            feeder.start()
+            for _ in range(2000):
+                self.assertEqual(len(port.read(64)), 64)
+            for _ in range(2000):
+                self.assertEqual(port.readline(), b"line of a flood\n")
+            stop.set()
+            read = 2000 * 64 + 2000 * 16
+            self.assertLess(sent[0] - read, 1 << 20, "the port took %d bytes more than were read" % (sent[0] - read))
+        self.line.close()
+        self.line = support.Line("COM3")  # the feeder may sit in a write on the old one
+        feeder.join(5)
+
     def test_stop_bits_the_device_refuses(self):
         # One and a half stop bits exist only with five data bits: the open says why.
         with self.assertRaisesRegex(zserial.SerialException, "could not open port COM3: .+"):
