@@ -3,7 +3,6 @@ integer properties, how time-outs in seconds become milliseconds, and which port
 URLs the object opens. Nothing here touches a device."""
 
 import math
-from urllib.parse import parse_qs, urlsplit
 
 from ._constants import (EIGHTBITS, FIVEBITS, PARITY_EVEN, PARITY_MARK, PARITY_NONE, PARITY_ODD,
                          PARITY_SPACE, SEVENBITS, SIXBITS, STOPBITS_ONE, STOPBITS_ONE_POINT_FIVE,
@@ -136,6 +135,8 @@ def port_name(url):
         raise ValueError('"port" must be None or a string, not {}'.format(type(url)))
     if "://" not in url:
         return url
+    # Imported here: urllib costs a script that opens a device path a third of its start-up.
+    from urllib.parse import parse_qs, urlsplit
     scheme = url.split("://", 1)[0].lower()
     if scheme not in _HARMLESS_OPTIONS:
         raise ValueError("invalid URL, protocol {!r} not known".format(scheme))
