@@ -307,7 +307,7 @@ class Serial(io.RawIOBase):
     def _check_short(self, port, data):
         """After a read that brought less than asked: a lost port is an error, as a device
         that reports input but gives none is."""
-        if port.ReadStatus == _READ_LOST and not data:
+        if not data and port.ReadStatus == _READ_LOST:
             raise SerialException("read failed: {}".format(_why()))
 
     def readable(self):
