@@ -5,8 +5,6 @@
 
 #include <chrono>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -14,19 +12,13 @@
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 // Waits until the file exists with content (the child writes it a moment later).
 std::string waitForMark(const std::string& path)
 {
     for (int i = 0; i < 500; ++i) {
-        std::string text = slurp(path);
+        std::string text = readFile(path);
         if (!text.empty() && text.back() == '\n')
             return text;
         usleep(10000);
@@ -83,7 +75,7 @@ TEST_F(Spawn, PassesArgumentsExactlyAndOnlyTheStandardStreams)
                          "printf '%s|%s|%s\\n' \"$0\" \"$1\" \"$l\" > \"$MARK\"";
     std::intptr_t code = _spawnl(_P_WAIT, "/bin/sh", "sh", "-c", script.c_str(), "zero  word", "one \"two\" $HOME", nullptr);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(slurp(dir.file("mark")), "zero  word|one \"two\" $HOME|closed\n");
+    EXPECT_EQ(readFile(dir.file("mark")), "zero  word|one \"two\" $HOME|closed\n");
     close(50);
     close(leaky);
     EXPECT_EQ(_spawnl(_P_WAIT, "/bin/sh", "sh", "-c", "exit 7", nullptr), 7);

@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -28,6 +27,8 @@ extern char** environ;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testsupport::readFile;
 
 // zendrik-portmon with pipes on its standard input and output.
 class Monitor {
@@ -140,12 +141,6 @@ private:
     std::string m_seen;
     std::size_t m_searchFrom = 0;
 };
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> linesOf(const std::string& text)
 {

@@ -29,6 +29,9 @@ private:
     std::string m_path;
 };
 
+// A whole file's bytes, as they are on disc; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // Sets an environment variable for the life of the object and restores the old value.
 class ScopedEnv {
 public:

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <csignal>
@@ -51,6 +52,12 @@ void TempDir::write(const std::string& relative, const std::string& bytes) const
 void TempDir::mkdir(const std::string& relative) const
 {
     fs::create_directories(fs::path(m_path) / relative);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value)
