@@ -186,6 +186,12 @@ TEST(Inspector, ParsesTheListReply)
     EXPECT_EQ(list.selection, 1);
     EXPECT_EQ(list.items, (std::vector<std::string>{"a\tb", "c"}));
     EXPECT_EQ(list.bottom, 4);
+    // What the tool prints is quoted the same way, so it reads back whatever the text holds.
+    const std::string awkward = "C:\\ \"x\"\r\n\tend";
+    ASSERT_TRUE(zendrik::inspect::parseList("window hwnd=0x10 text=" + zendrik::inspect::quote(awkward) + "\nend\n", windows));
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].window.text, awkward);
+    EXPECT_EQ(zendrik::inspect::quote("a\nb"), "\"a\\nb\"");
     EXPECT_FALSE(zendrik::inspect::parseList("window hwnd=0x10 text=\"open\n", windows));
     EXPECT_FALSE(zendrik::inspect::parseList("control hwnd=0x1\nend\n", windows));
 }
