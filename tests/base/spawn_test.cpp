@@ -1,5 +1,6 @@
 #include "platform/base.h"
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +14,22 @@
 namespace {
 
 using testsupport::readFile;
+using testsupport::waitUntil;
 
 // Waits until the file exists with content (the child writes it a moment later).
 std::string waitForMark(const std::string& path)
 {
-    for (int i = 0; i < 500; ++i) {
-        std::string text = readFile(path);
-        if (!text.empty() && text.back() == '\n')
-            return text;
-        usleep(10000);
-    }
-    return {};
+    std::string text;
+    waitUntil([&] {
+        text = readFile(path);
+        return !text.empty() && text.back() == '\n';
+    });
+    return text;
 }
 
 bool gone(pid_t pid)
 {
-    for (int i = 0; i < 500; ++i) {
-        if (access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0)
-            return true;
-        usleep(10000);
-    }
-    return false;
+    return waitUntil([&] { return access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0; });
 }
 
 class Spawn : public ::testing::Test {
