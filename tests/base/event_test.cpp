@@ -1,4 +1,6 @@
 #include "platform/base.h"
+#include "test_support.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -132,7 +135,12 @@ TEST(Events, WaitTimesOutAndWakesOnSetFromAnotherThread)
     EXPECT_EQ(WaitForSingleObject(e.h, 30), WAIT_TIMEOUT);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 
-    std::thread setter([&] { Sleep(20); SetEvent(e.h); });
+    // Set once this thread sleeps in its wait, so the set is what wakes it.
+    const pid_t waiter = gettid();
+    std::thread setter([&] {
+        testsupport::waitUntil([&] { return testsupport::threadState(waiter) == 'S'; });
+        SetEvent(e.h);
+    });
     EXPECT_EQ(WaitForSingleObject(e.h, INFINITE), WAIT_OBJECT_0);
     setter.join();
 }

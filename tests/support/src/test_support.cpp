@@ -205,6 +205,14 @@ bool waitForQueued(const std::string& devicePath, int count, std::chrono::millis
     return reached;
 }
 
+char threadState(pid_t thread)
+{
+    // "tid (name) S ...": the name may hold blanks and parentheses, the state follows the last ')'.
+    const std::string stat = readFile("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '\0';
+}
+
 int openDescriptorCount()
 {
     int count = 0;
