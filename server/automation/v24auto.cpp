@@ -1,6 +1,8 @@
 #include "v24auto.h"
 
 #include "class_ids.h"
+#include "monitor_attach.h"
+#include "monitor_request.h"
 #include "parameter_dlg.h"
 
 #include <string>
@@ -79,6 +81,13 @@ BOOL CV24Auto::ParameterDialog()
 BOOL CV24Auto::OpenPort()
 {
     m_portOpen = m_channel.Open(m_settings);
+    // A monitor the user asked for from outside the script; the channel owns it, so closing
+    // the port (or the window) detaches it, and no member's result depends on it.
+    if (m_portOpen && zendrik::ui::monitorRequestedFor(m_settings.port)) {
+        zendrik::ui::MonitorOptions options;
+        options.caption = "COM" + std::to_string(m_settings.port + 1) + " traffic";
+        zendrik::ui::AttachMonitor(m_channel, options);
+    }
     return m_portOpen;
 }
 

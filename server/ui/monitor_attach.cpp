@@ -40,16 +40,38 @@ LRESULT CALLBACK linkProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// The class names a procedure of this module, so it must not outlive the module: a host that
+// unloads the library and loads it again would otherwise find the name taken by a class whose
+// procedure is gone.
+class LinkClass {
+public:
+    LPCSTR name()
+    {
+        std::call_once(m_once, [this] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = &linkProcedure;
+            wc.hInstance = m_instance = AfxGetInstanceHandle();
+            wc.lpszClassName = kLinkClassName;
+            m_registered = RegisterClassA(&wc) != 0;
+        });
+        return m_registered ? kLinkClassName : nullptr;
+    }
+    ~LinkClass()
+    {
+        if (m_registered)
+            UnregisterClassA(kLinkClassName, m_instance);
+    }
+
+private:
+    std::once_flag m_once;
+    HINSTANCE m_instance = nullptr;
+    bool m_registered = false;
+};
+LinkClass s_linkClass;
+
 LPCSTR linkClass()
 {
-    static const bool registered = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &linkProcedure;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.lpszClassName = kLinkClassName;
-        return RegisterClassA(&wc) != 0;
-    }();
-    return registered ? kLinkClassName : nullptr;
+    return s_linkClass.name();
 }
 
 // The monitor as AttachMonitor runs it: a CV24Monitor whose thread creates the window and

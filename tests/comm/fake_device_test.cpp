@@ -116,3 +116,86 @@ TEST_F(FakeDeviceTest, ScriptedFailuresAndPendingTransfers)
     CloseHandle(ov.hEvent);
     CloseHandle(port);
 }
+
+// What a line with modem lines does, scripted: input lines, line errors that one
+// ClearCommError reports and clears, DTR, RTS and break as the calls left them, all recorded.
+TEST_F(FakeDeviceTest, ScriptedModemLinesLineErrorsAndBreak)
+{
+    HANDLE port = openPort("COM3");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(m_fake->rtsHigh());  // raised at open, as Linux does
+    DWORD status = 99;
+    EXPECT_TRUE(GetCommModemStatus(port, &status));
+    EXPECT_EQ(status, 0u);
+    m_fake->setModemStatus(MS_CTS_ON | MS_RLSD_ON);
+    EXPECT_TRUE(GetCommModemStatus(port, &status));
+    EXPECT_EQ(status, MS_CTS_ON | MS_RLSD_ON);
+
+    m_fake->addLineErrors(CE_FRAME);
+    m_fake->addLineErrors(CE_BREAK);
+    DWORD errors = 0;
+    COMSTAT state {};
+    EXPECT_TRUE(ClearCommError(port, &errors, &state));
+    EXPECT_EQ(errors, CE_FRAME | CE_BREAK);
+    EXPECT_TRUE(ClearCommError(port, &errors, &state));
+    EXPECT_EQ(errors, 0u);  // counted since the last call
+
+    EXPECT_TRUE(EscapeCommFunction(port, CLRRTS));
+    EXPECT_TRUE(SetCommBreak(port));
+    EXPECT_FALSE(m_fake->rtsHigh());
+    EXPECT_TRUE(m_fake->breakOn());
+    EXPECT_TRUE(ClearCommBreak(port));
+    EXPECT_FALSE(m_fake->breakOn());
+    DCB dcb {};
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    EXPECT_TRUE(m_fake->rtsHigh());  // the block's level, as on a line
+
+    const auto calls = m_fake->calls();
+    std::vector<std::pair<CommOp, DWORD>> record;
+    for (const auto& call : calls) {
+        if (call.op == CommOp::GetCommModemStatus || call.op == CommOp::EscapeCommFunction)
+            record.emplace_back(call.op, call.value);
+        else if (call.op == CommOp::ClearCommError)
+            record.emplace_back(call.op, call.value2);
+    }
+    EXPECT_EQ(record, (std::vector<std::pair<CommOp, DWORD>> {
+                          { CommOp::GetCommModemStatus, 0 }, { CommOp::GetCommModemStatus, MS_CTS_ON | MS_RLSD_ON },
+                          { CommOp::ClearCommError, CE_FRAME | CE_BREAK }, { CommOp::ClearCommError, 0 },
+                          { CommOp::EscapeCommFunction, CLRRTS }, { CommOp::EscapeCommFunction, SETBREAK },
+                          { CommOp::EscapeCommFunction, CLRBREAK } }));
+
+    m_fake->fail(CommOp::GetCommModemStatus, ERROR_GEN_FAILURE, 1);
+    EXPECT_FALSE(GetCommModemStatus(port, &status));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    CloseHandle(port);
+    EXPECT_FALSE(m_fake->rtsHigh());
+}
+
+// A fake without modem lines answers as a pseudo-terminal does; the rest still works.
+TEST_F(FakeDeviceTest, WithoutModemLinesTheLineFunctionsFail)
+{
+    m_fake->removeModemLines();
+    HANDLE port = openPort("COM3");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(m_fake->dtrHigh());
+    DWORD status = 99;
+    EXPECT_FALSE(GetCommModemStatus(port, &status));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(zendrik::base::lastErrorDetail(), "COM3 (test device): the test device has no modem lines");
+    EXPECT_EQ(status, 99u);
+    for (DWORD function : { SETRTS, CLRRTS, SETDTR, CLRDTR, SETBREAK, CLRBREAK }) {
+        SCOPED_TRACE(function);
+        EXPECT_FALSE(EscapeCommFunction(port, function));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+        EXPECT_NE(zendrik::base::lastErrorDetail().find("no modem lines"), std::string::npos);
+    }
+    EXPECT_FALSE(m_fake->breakOn());
+    EXPECT_TRUE(EscapeCommFunction(port, SETXOFF));
+    DCB dcb {};
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    EXPECT_TRUE(SetCommState(port, &dcb));  // as on a line without them: no failure
+    EXPECT_FALSE(m_fake->dtrHigh());
+    CloseHandle(port);
+}

@@ -5,9 +5,11 @@
 #include "ser2net_server.h"
 #include "termios2_rate.h"
 #include "test_support.h"
+#include "trace_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
@@ -228,6 +230,47 @@ TEST_P(NetworkPortTest, RefusedSettingChangesNothing)
     EXPECT_EQ(back.BaudRate, 38400u);
 }
 
+TEST_P(NetworkPortTest, RefusedSettingIsExplainedInOneTraceLine)
+{
+    if (!rfc2217())
+        GTEST_SKIP() << "raw ports carry no settings";
+    open();
+    DCB dcb {};
+    ASSERT_TRUE(GetCommState(m_port, &dcb));
+    const TraceCapture trace;
+    dcb.fOutxDsrFlow = TRUE;
+    EXPECT_FALSE(SetCommState(m_port, &dcb));
+    const std::string label = "comm: COM2 (" + m_server->url() + "): ";
+    const auto lines = trace.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         label + "RFC 2217: the server refused SET-CONTROL flow DSR: it answered SET-CONTROL inbound "
+                                 "flow none"),
+              1)
+        << ::testing::PrintToString(lines);
+    for (const auto& line : lines)  // the failure's own lines name the port too
+        EXPECT_NE(line.find("COM2 (" + m_server->url() + "): "), std::string::npos) << line;
+    const std::string detail = zendrik::base::lastErrorDetail();
+    EXPECT_EQ(detail.rfind("COM2 (" + m_server->url() + "): line settings refused: ", 0), 0u) << detail;
+    EXPECT_NE(detail.find("; the server answered with other settings"), std::string::npos) << detail;
+}
+
+TEST_P(NetworkPortTest, SetXoffHoldsOutputUntilSetXon)
+{
+    open();
+    ASSERT_TRUE(EscapeCommFunction(m_port, SETXOFF));
+    OVERLAPPED ov {};
+    DWORD done = 0;
+    ASSERT_FALSE(WriteFile(m_port, "held", 4, &done, &ov));
+    ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+    EXPECT_FALSE(GetOverlappedResult(m_port, &ov, &done, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+    EXPECT_EQ(done, 0u);  // nothing was handed to the socket
+    ASSERT_TRUE(EscapeCommFunction(m_port, SETXON));
+    EXPECT_TRUE(GetOverlappedResult(m_port, &ov, &done, TRUE));
+    EXPECT_EQ(done, 4u);
+    EXPECT_EQ(m_pty.receive(4), "held");
+}
+
 TEST_P(NetworkPortTest, BytesCrossExactlyBothWays)
 {
     open();
@@ -326,6 +369,7 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     ASSERT_TRUE(write("before", done));
     EXPECT_EQ(m_pty.receive(6), "before");
 
+    auto trace = std::make_unique<TraceCapture>();
     m_server->stop();
     // The close reaches the port at its next look; from then on every call fails, none hangs.
     COMSTAT status {};
@@ -348,6 +392,12 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     CloseHandle(m_port);
     m_port = INVALID_HANDLE_VALUE;
+    const auto lines = trace->lines();
+    trace.reset();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("the server closed the connection") != std::string::npos; }),
+              1)
+        << "the trace writes the lost link once";
 
     ASSERT_TRUE(m_server->start());
     open();
@@ -355,6 +405,46 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     EXPECT_EQ(m_pty.receive(5), "after");
     m_pty.send("back");
     EXPECT_EQ(receive(4), "back");
+}
+
+// ser2net serves a pseudo-terminal, which has no modem lines: over RFC 2217 the lines are
+// carried to the server (it reports them all low) and nothing fails; a raw port has no lines
+// at all and fails as a pseudo-terminal does. Either way the bytes go on crossing.
+TEST_P(NetworkPortTest, ControlLinesGoToTheServerOrFailOnARawPort)
+{
+    open();
+    const struct { const char* what; BOOL (*call)(HANDLE, DWORD&); } rows[] = {
+        { "read CTS, DSR, RI and CD", [](HANDLE h, DWORD& s) { return GetCommModemStatus(h, &s); } },
+        { "raise DTR", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, SETDTR); } },
+        { "drop DTR", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, CLRDTR); } },
+        { "raise RTS", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, SETRTS); } },
+        { "drop RTS", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, CLRRTS); } },
+        { "send a break", [](HANDLE h, DWORD&) { return SetCommBreak(h); } },
+        { "end a break", [](HANDLE h, DWORD&) { return ClearCommBreak(h); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DWORD status = 99;
+        const BOOL result = row.call(m_port, status);
+        if (rfc2217()) {
+            EXPECT_TRUE(result) << GetLastError();
+            EXPECT_TRUE(status == 99 || status == 0) << status;
+        } else {
+            EXPECT_FALSE(result);
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+            EXPECT_EQ(zendrik::base::lastErrorDetail(), "COM2 (" + m_server->url() + "): cannot " + row.what
+                                                            + ": a raw network port carries no modem lines and no break");
+        }
+    }
+    DWORD done = 0;
+    ASSERT_TRUE(write("lines", done));
+    EXPECT_EQ(m_pty.receive(5), "lines");
+    m_pty.send("ok");
+    COMSTAT status {};
+    DWORD errors = 99;
+    EXPECT_EQ(receive(2), "ok");
+    EXPECT_TRUE(ClearCommError(m_port, &errors, &status));
+    EXPECT_EQ(errors, 0u);
 }
 
 TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
@@ -407,6 +497,27 @@ TEST_P(NetworkPortTest, ServerWithoutItsDeviceIsNotReady)
         << zendrik::base::lastErrorDetail();
 }
 
+TEST_P(NetworkPortTest, TraceOfARefusedOpenNamesThePort)
+{
+    // The link goes while the open still negotiates: that line names the port as well.
+    Ser2netServer missing("/dev/zendrik-no-such-device", GetParam());
+    ASSERT_TRUE(missing.running());
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(4, missing.url()));
+    const TraceCapture trace;
+    EXPECT_EQ(openPort("COM4"), INVALID_HANDLE_VALUE);
+    const std::string label = "COM4 (" + missing.url() + "): ";
+    const auto lines = trace.lines();
+    // ser2net closes, or resets when our answers to its options are still unread.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line == "comm: " + label + "the server closed the connection"
+            || line.rfind("comm: " + label + "the connection broke: ", 0) == 0;
+    })) << ::testing::PrintToString(lines);
+    for (const auto& line : lines) {
+        EXPECT_TRUE(line.rfind("comm: " + label, 0) == 0 || line.find(": " + label) != std::string::npos) << line;
+        EXPECT_EQ(line.find("close "), std::string::npos) << line;  // never opened, so never closed
+    }
+}
+
 TEST_P(NetworkPortTest, ClosedPortUnknownHostAndSilentServerFailWithinTheTimeOut)
 {
     // A first label over 63 characters is refused by the resolver itself, so the test sends
@@ -446,6 +557,80 @@ TEST_P(NetworkPortTest, ClosedPortUnknownHostAndSilentServerFailWithinTheTimeOut
     }
     ::close(filler);
     ::close(listener);
+}
+
+// pyserial's RFC 2217 example server (from Debian's python3-serial) on its loop:// port,
+// whose RTS shows as CTS and DTR as DSR, with CD always on: the lines this side sets come
+// back as the modem status the server notifies.
+class LoopServerTest : public ::testing::Test {
+protected:
+    static constexpr const char* kExample = "/usr/share/doc/python3-serial/examples/rfc2217_server.py";
+
+    void SetUp() override
+    {
+        if (access(kExample, R_OK) != 0)
+            GTEST_SKIP() << kExample << " is missing: python3-serial ships its example server there";
+        const std::uint16_t port = testsupport::freeLoopbackPort();
+        m_server = std::make_unique<testsupport::ChildProcess>(
+            ZENDRIK_TEST_PYTHON, std::vector<std::string> { kExample, "-p", std::to_string(port), "loop://" });
+        for (int i = 0; i < 500 && !testsupport::listensOnLoopback(port); ++i)
+            poll(nullptr, 0, 10);
+        ASSERT_TRUE(testsupport::listensOnLoopback(port)) << m_server->errors();
+        ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, "rfc2217://127.0.0.1:" + std::to_string(port)));
+        m_port = openPort("COM2");
+        ASSERT_NE(m_port, INVALID_HANDLE_VALUE) << GetLastError() << " " << zendrik::base::lastErrorDetail();
+    }
+    void TearDown() override
+    {
+        if (m_port != INVALID_HANDLE_VALUE)
+            CloseHandle(m_port);
+    }
+    // The server looks at its lines now and then and notifies a change: wait for it.
+    DWORD waitForStatus(DWORD wanted)
+    {
+        DWORD status = 0;
+        for (int i = 0; i < 500; ++i) {
+            if (!GetCommModemStatus(m_port, &status) || status == wanted)
+                break;
+            poll(nullptr, 0, 10);
+        }
+        return status;
+    }
+
+    testsupport::ConfigHome m_home;
+    std::unique_ptr<testsupport::ChildProcess> m_server;
+    HANDLE m_port = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(LoopServerTest, RtsAndDtrComeBackAsCtsAndDsr)
+{
+    // Linux-like, the lines are high from the start. The server looks at its lines once a
+    // second, so each step below waits about that long.
+    EXPECT_EQ(waitForStatus(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON), MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON);
+    ASSERT_TRUE(EscapeCommFunction(m_port, CLRRTS));
+    EXPECT_EQ(waitForStatus(MS_DSR_ON | MS_RLSD_ON), MS_DSR_ON | MS_RLSD_ON);
+    ASSERT_TRUE(EscapeCommFunction(m_port, SETRTS));
+    ASSERT_TRUE(EscapeCommFunction(m_port, CLRDTR));
+    EXPECT_TRUE(SetCommBreak(m_port));
+    EXPECT_TRUE(ClearCommBreak(m_port));
+    // The notifications never show as data: what was written comes back exactly.
+    const std::string bytes = "lines\xFF\x00 and data";
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(m_port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
+    EXPECT_EQ(waitForStatus(MS_CTS_ON | MS_RLSD_ON), MS_CTS_ON | MS_RLSD_ON);
+    std::string back;
+    for (int i = 0; i < 500 && back.size() < bytes.size(); ++i) {
+        COMSTAT status {};
+        DWORD errors = 0;
+        ASSERT_TRUE(ClearCommError(m_port, &errors, &status));
+        EXPECT_EQ(errors, 0u);
+        std::string chunk(status.cbInQue, '\0');
+        ASSERT_TRUE(ReadFile(m_port, chunk.data(), status.cbInQue, &done, nullptr));
+        back.append(chunk, 0, done);
+        if (!done)
+            poll(nullptr, 0, 10);
+    }
+    EXPECT_EQ(back, bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ser2net, NetworkPortTest,

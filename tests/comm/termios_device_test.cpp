@@ -3,7 +3,9 @@
 #include "platform/comm.h"
 #include "open_failure.h"
 #include "termios2_rate.h"
+#include "termios_modem.h"
 #include "test_support.h"
+#include "trace_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -321,4 +323,113 @@ TEST_F(TermiosDeviceTest, ModemLinesAndBadArguments)
         EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     }
     CloseHandle(event);
+}
+
+// A pseudo-terminal has no modem lines: each line function fails as a driver without them
+// does, says so naming the device, and the line carries on.
+TEST_F(TermiosDeviceTest, WithoutModemLinesTheLineFunctionsFailAndSaySo)
+{
+    DWORD status = 99;
+    const struct { const char* what; BOOL (*call)(HANDLE, DWORD&); } rows[] = {
+        { "read CTS, DSR, RI and CD", [](HANDLE h, DWORD& s) { return GetCommModemStatus(h, &s); } },
+        { "raise DTR", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, SETDTR); } },
+        { "drop DTR", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, CLRDTR); } },
+        { "raise RTS", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, SETRTS); } },
+        { "drop RTS", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, CLRRTS); } },
+        // Linux would take a break on a pseudo-terminal and drop it unseen.
+        { "send a break", [](HANDLE h, DWORD&) { return EscapeCommFunction(h, SETBREAK); } },
+        { "send a break", [](HANDLE h, DWORD&) { return SetCommBreak(h); } },
+        { "end a break", [](HANDLE h, DWORD&) { return ClearCommBreak(h); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetLastError(0);
+        EXPECT_FALSE(row.call(m_port, status));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+        EXPECT_EQ(zendrik::base::lastErrorDetail(), m_pty.devicePath() + ": cannot " + row.what
+                                                        + ": a pseudo-terminal has no modem lines and no break");
+    }
+    EXPECT_EQ(status, 99u);
+    EXPECT_FALSE(GetCommModemStatus(m_port, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(EscapeCommFunction(m_port, SETXOFF));  // this side's hold needs no lines
+    EXPECT_TRUE(EscapeCommFunction(m_port, SETXON));
+
+    DWORD n = 0;
+    EXPECT_TRUE(write("still", n));
+    EXPECT_EQ(m_pty.receive(5), "still");
+    m_pty.send("ok");
+    ASSERT_TRUE(testsupport::waitForQueued(m_pty.devicePath(), 2));
+    EXPECT_EQ(queued(), 2u);  // and no line errors: a pseudo-terminal counts none
+}
+
+// The far side closes, as an unplugged adapter hangs its line up: every call fails as before,
+// each with a detail that says so, and the trace writes it once.
+TEST_F(TermiosDeviceTest, AVanishedDeviceSaysSoOnceInTheTrace)
+{
+    const TraceCapture trace;
+    m_pty.hangUp();
+    const std::string gone = m_pty.devicePath() + ": the device went away (hang-up)";
+    char buffer[4];
+    DWORD n = 0;
+    DWORD errors = 0;
+    COMSTAT status {};
+    OVERLAPPED ov {};
+    const struct { const char* name; BOOL (*call)(HANDLE); } rows[] = {
+        { "ClearCommError", [](HANDLE h) { DWORD e; COMSTAT s; return ClearCommError(h, &e, &s); } },
+        { "WriteFile", [](HANDLE h) { DWORD d; return WriteFile(h, "x", 1, &d, nullptr); } },
+        { "GetCommModemStatus", [](HANDLE h) { DWORD s; return GetCommModemStatus(h, &s); } },
+        { "EscapeCommFunction", [](HANDLE h) { return EscapeCommFunction(h, CLRDTR); } },
+        { "PurgeComm", [](HANDLE h) { return PurgeComm(h, PURGE_RXCLEAR); } },
+        { "ClearCommError again", [](HANDLE h) { DWORD e; COMSTAT s; return ClearCommError(h, &e, &s); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(row.call(m_port));
+        EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+        EXPECT_EQ(zendrik::base::lastErrorDetail(), gone);
+    }
+    // A hung-up line reads as empty, as it always did.
+    EXPECT_TRUE(ReadFile(m_port, buffer, sizeof buffer, &n, &ov));
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(ClearCommError(m_port, &errors, &status));
+
+    std::vector<std::string> mentions;
+    for (const auto& line : trace.lines()) {
+        if (line.find("went away") != std::string::npos)
+            mentions.push_back(line);
+    }
+    EXPECT_EQ(mentions, std::vector<std::string> { "error: 31: " + gone });
+}
+
+// Lines with modem lines and error counters are not on the test machine: their mapping is
+// checked directly, each input line and each counter alone and all together.
+TEST(TermiosModem, LinesAndCountersInTheirWindowsMeaning)
+{
+    using namespace zendrik::comm;
+    const struct { int lines; DWORD status; } lineRows[] = {
+        { TIOCM_CTS, MS_CTS_ON }, { TIOCM_DSR, MS_DSR_ON }, { TIOCM_RNG, MS_RING_ON }, { TIOCM_CAR, MS_RLSD_ON },
+        { TIOCM_DTR | TIOCM_RTS | TIOCM_LE | TIOCM_ST | TIOCM_SR, 0 },  // outputs and others are no input lines
+        { ~0, MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON },
+    };
+    for (const auto& row : lineRows)
+        EXPECT_EQ(modemStatusFromLines(row.lines), row.status) << std::hex << row.lines;
+
+    const LineCounts before { 5, 6, 7, 8, 9 };
+    const struct { std::uint32_t LineCounts::*counter; DWORD error; } counterRows[] = {
+        { &LineCounts::frame, CE_FRAME }, { &LineCounts::parity, CE_RXPARITY }, { &LineCounts::overrun, CE_OVERRUN },
+        { &LineCounts::bufferOverrun, CE_RXOVER }, { &LineCounts::breaks, CE_BREAK },
+    };
+    LineCounts all = before;
+    for (const auto& row : counterRows) {
+        LineCounts now = before;
+        now.*row.counter += 1;
+        all.*row.counter += 3;
+        EXPECT_EQ(lineErrorsBetween(before, now), row.error);
+    }
+    EXPECT_EQ(lineErrorsBetween(before, before), 0u);
+    EXPECT_EQ(lineErrorsBetween(before, all), CE_FRAME | CE_RXPARITY | CE_OVERRUN | CE_RXOVER | CE_BREAK);
+    LineCounts wrapped {};
+    wrapped.frame = 0xFFFFFFFFu;
+    EXPECT_EQ(lineErrorsBetween(wrapped, LineCounts {}), CE_FRAME);  // a counter that wrapped still counted
 }

@@ -160,6 +160,31 @@ class FailureCauseTest(unittest.TestCase):
                         r"^%s: busy, held by process %d \(python3\) \(COM1 is mapped to it in ports.ini\)$"
                         % (re.escape(line.path), holder.pid))
 
+    def test_a_device_that_went_away_is_named_once(self):
+        line = Pty()
+        self.addCleanup(os.close, line.device)
+        session = self.session()
+        store_port(session, "COM1")
+        session.map_port("COM1", line.path)
+        trace = os.path.join(session.home, "trace.log")
+        environment = dict(session.env, ZENDRIK_TRACE=trace, ZENDRIK_DESKTOP="none")
+        environment.pop("ZENDRIK_INSPECT", None)
+        child = subprocess.Popen([e2e.PYTHON, CHILD, "vanish", "V24Auto.Auto"], env=environment,
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(child.wait, 30)
+        self.assertEqual(child.stdout.readline().strip(), "open")
+        os.close(line.controller)  # the far side goes, as an unplugged adapter's line hangs up
+        output, _ = child.communicate("gone\n", timeout=30)
+        outcome = json.loads(output.splitlines()[-1])
+        detail = "%s: the device went away (hang-up)" % line.path
+        # Each poll answers as with nothing arrived; last_error() says why.
+        for poll in outcome["polls"]:
+            self.assertEqual(poll, [False, False, -3, None, 31, "A device attached to the system is not functioning.",
+                                    detail])
+        with open(trace) as file:
+            mentions = [entry.split(" ", 2)[2] for entry in file.read().splitlines() if "went away" in entry]
+        self.assertEqual(mentions, ["error: 31: " + detail], "the trace writes it once")
+
     def test_unregistered_class(self):
         session = self.session(register=False)
         outcome, trace = run_child(session, "create")

@@ -495,3 +495,31 @@ TEST(PortMonitorProgram, RefusesWhatItCannotDo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PortMonitorProgram, AStoredPortOutOfRangeFailsAsTheLibraryFailsIt)
+{
+    testsupport::ConfigHome home;
+    ASSERT_TRUE(WritePrivateProfileStringA("Zendrik", "Port", "9", "zendrik.ini"));
+    const auto result = testsupport::runProgram(ZENDRIK_PORTMON, { "--headless" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("\"Port\"=9 "), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PortMonitorProgram, WithoutADesktopSaysSoInOneLine)
+{
+    testsupport::ConfigHome home;
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM1", pty.devicePath().c_str(), "ports.ini"));
+    testsupport::ScopedEnv desktop("ZENDRIK_DESKTOP", std::string("none"));
+    const auto result = testsupport::runProgram(ZENDRIK_PORTMON, { "COM1" });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "zendrik-portmon: no display is available\n");
+}
+
+}  // namespace

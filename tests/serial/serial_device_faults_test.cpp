@@ -10,9 +10,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +67,39 @@ TEST_F(SerialDeviceFaults, VanishingBetweenPolls)
         m_port.WriteString("into nothing");
     }
     expectReopens();
+}
+
+// What the channel answers stays as it was; the failure beneath says the device went away,
+// naming it, and the trace writes that once however often the script polls.
+TEST_F(SerialDeviceFaults, AVanishedDeviceIsExplainedOnce)
+{
+    testsupport::TempDir dir;
+    const std::string traceFile = dir.file("trace.log");
+    ASSERT_TRUE(zendrik::base::testing::traceTo(traceFile, zendrik::base::kTraceEvents));
+    m_pty->hangUp();
+    const std::string gone = m_pty->devicePath() + ": the device went away (hang-up)";
+    for (int poll = 0; poll < 3; ++poll) {
+        SCOPED_TRACE(poll);
+        EXPECT_FALSE(m_port.IsByteAvailable());
+        EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+        EXPECT_EQ(zendrik::base::lastErrorDetail(), gone);
+        char buffer[8];
+        EXPECT_EQ(m_port.Read(buffer, sizeof buffer), 0);
+        EXPECT_EQ(m_port.ReadByte(), -3);
+        EXPECT_EQ(zendrik::base::lastErrorDetail(), gone);
+        EXPECT_FALSE(m_port.WriteString("into nothing"));
+        EXPECT_EQ(zendrik::base::lastErrorDetail(), gone);
+    }
+    EXPECT_TRUE(m_port.Close());  // its own calls on the gone line trace nothing more
+    zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
+    std::ifstream in(traceFile);
+    std::string line;
+    std::vector<std::string> mentions;
+    while (std::getline(in, line)) {
+        if (line.find("went away") != std::string::npos)
+            mentions.push_back(line.substr(line.find(": ") + 2));  // after "zendrik[pid] hh:mm:ss.mmm error"
+    }
+    EXPECT_EQ(mentions, std::vector<std::string> { "31: " + gone });
 }
 
 TEST_F(SerialDeviceFaults, VanishingMidWrite)

@@ -186,6 +186,10 @@ TEST_F(SerialPortFakeTest, BadPortIndexChangesNothing)
         SCOPED_TRACE(index);
         EXPECT_FALSE(m_port.Open(settingsFor(index)));
         EXPECT_EQ(m_port.m_settings.port, index);  // the record is taken all the same
+        // A hand-edited profile is the usual cause: the words name the key and its value.
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        EXPECT_NE(zendrik::base::lastErrorDetail().find("\"Port\"=" + std::to_string(index) + " "), std::string::npos)
+            << zendrik::base::lastErrorDetail();
         EXPECT_TRUE(m_port.m_isOpen);
         EXPECT_TRUE(m_fake->isOpen());
     }

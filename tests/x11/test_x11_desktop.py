@@ -155,6 +155,33 @@ class ParameterDialog(unittest.TestCase):
                 self.assertFalse(self.run_dialog(act))
                 self.assertEqual(support.read_profile(), "[Zendrik]\nBaudrate=2400\n")
 
+    def test_a_key_held_before_the_dialog_opens_does_not_end_it(self):
+        # An input tool that ends between a key's press and its release leaves the key down in
+        # the server, repeating into whatever window gets the keyboard.
+        support.remove_profile()
+        xs.run(xs.SERVER.xdotool("keydown", "Escape"), lambda: time.sleep(0.01))
+        try:
+            def act(dialog):
+                dialog.click(BAUD_19200)
+                dialog.click(OK)
+            self.assertTrue(self.run_dialog(act))
+        finally:
+            xs.run(xs.SERVER.xdotool("keyup", "Escape"), lambda: time.sleep(0.01))
+        self.assertIn("Baudrate=19200", support.read_profile())
+
+    def test_escape_sent_to_the_dialog_window_leaves_later_dialogs_working(self):
+        # The user's steps: the key goes to the window itself; xdotool may then fail on the
+        # window that the key closed, before it lets the key go.
+        def escape_to_the_window(dialog):
+            xs.run(xs.SERVER.xdotool("key", "--window", dialog.xid, "Escape"), lambda: time.sleep(0.01))
+        try:
+            self.assertFalse(self.run_dialog(escape_to_the_window))
+            support.remove_profile()
+            self.assertTrue(self.run_dialog(lambda dialog: (dialog.click(BAUD_19200), dialog.click(OK))))
+        finally:
+            xs.run(xs.SERVER.xdotool("keyup", "Escape"), lambda: time.sleep(0.01))
+        self.assertIn("Baudrate=19200", support.read_profile())
+
     def test_german_dialog_picture(self):
         def act(dialog):
             xs.shot(dialog.xid, "x11_%s_parameter_dialog_de" % WM)

@@ -100,15 +100,16 @@ private:
         LoadPortSettings(settings);
         std::vector<int> numbers = options->ports;
         if (numbers.empty())
-            numbers.push_back(settings.port >= 0 && settings.port <= 3 ? settings.port + 1 : 1);
+            numbers.push_back(settings.port + 1);  // as the library opens it: a bad index fails
 
         std::vector<std::unique_ptr<PortWatch>> ports;
         std::string names;
         for (int number : numbers) {
             auto port = std::make_unique<PortWatch>(number, settings);
             if (!port->open()) {
+                const std::string detail = zendrik::base::lastErrorDetail();
                 std::fprintf(stderr, "zendrik-portmon: cannot open %s: %s\n", port->name().c_str(),
-                             zendrik::tools::lastErrorText().c_str());
+                             detail.empty() ? zendrik::tools::lastErrorText().c_str() : detail.c_str());
                 return 1;
             }
             names += (names.empty() ? "" : " ") + port->name();
@@ -122,17 +123,16 @@ private:
             return 1;
         }
 
-        bool anyWindow = false;
         for (std::size_t i = 0; i < ports.size(); ++i) {
             zendrik::ui::MonitorOptions monitor = options->monitor;
             monitor.caption = ports[i]->name() + " traffic";
             if (i > 0 && monitor.x == CW_USEDEFAULT) {
                 monitor.x = monitor.y = kWindowOffset * static_cast<int>(i);
             }
-            anyWindow = ports[i]->showWindow(monitor) || anyWindow;
+            // Without a desktop the class library says so once ("no display is available");
+            // the timeline goes on.
+            ports[i]->showWindow(monitor);
         }
-        if (!anyWindow)
-            std::fputs("zendrik-portmon: no desktop, the traffic is not shown in a window\n", stderr);
         for (const auto& port : ports)
             output.note(port->name(), "monitoring " + port->devicePath());
 

@@ -95,7 +95,7 @@ void setLastErrorFromErrno(int error)
     SetLastError(windowsErrorFromErrno(error));
 }
 
-void setLastErrorDetail(DWORD code, std::string_view detail)
+void setLastErrorDetailUntraced(DWORD code, std::string_view detail)
 {
     SetLastError(code);
     const std::size_t length = std::min(detail.size(), kDetailCapacity - 1);
@@ -103,6 +103,11 @@ void setLastErrorDetail(DWORD code, std::string_view detail)
     t_detail[length] = '\0';
     t_detailLength = length;
     t_detailCode = code;
+}
+
+void setLastErrorDetail(DWORD code, std::string_view detail)
+{
+    setLastErrorDetailUntraced(code, detail);
     if (tracing())
         trace("error", "%u: %s", static_cast<unsigned>(code), t_detail);
 }

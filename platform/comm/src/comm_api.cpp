@@ -81,7 +81,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     } else if (const auto network = parseNetworkPort(path)) {
         label = port + " (" + path + ")";
         NetFailure failure;
-        device = NetworkDevice::open(*network, failure);
+        device = NetworkDevice::open(*network, label, failure);
         if (!device) {
             base::setLastErrorDetail(failure.error, label + ": " + failure.detail);
             return INVALID_HANDLE_VALUE;
@@ -170,8 +170,12 @@ BOOL SetCommState(HANDLE file, const DCB* dcb)
         return invalidParameter();
     if (!device->setState(*dcb)) {
         const DWORD error = GetLastError();
-        // A device that knows why (a network server's answer) said so; it follows the settings.
-        const std::string reason = zendrik::base::lastErrorDetail();
+        // A device that knows why (a network server's answer) said so, naming its port; it
+        // follows the settings, after the port named once.
+        std::string reason = zendrik::base::lastErrorDetail();
+        const std::string ownPort = device->label() + ": ";
+        if (reason.rfind(ownPort, 0) == 0)
+            reason.erase(0, ownPort.size());
         zendrik::base::setLastErrorDetailf(error,
                                            "%s: line settings %s: %u bit/s, %u data bits, parity %u, stop bits code %u, "
                                            "RTS control %u, DTR control %u%s%s",
@@ -199,6 +203,24 @@ BOOL EscapeCommFunction(HANDLE file, DWORD function)
 {
     auto* device = deviceOf(file);
     return device ? device->escape(function) : FALSE;
+}
+
+BOOL SetCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, SETBREAK);
+}
+
+BOOL ClearCommBreak(HANDLE file)
+{
+    return EscapeCommFunction(file, CLRBREAK);
+}
+
+BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus)
+{
+    auto* device = deviceOf(file);
+    if (!device)
+        return FALSE;
+    return modemStatus ? device->modemStatus(*modemStatus) : invalidParameter();
 }
 
 BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status)

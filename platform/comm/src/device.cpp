@@ -8,6 +8,50 @@ Device::~Device()
         base::trace("comm", "close %s", m_label.c_str());
 }
 
+BOOL Device::modemStatus(DWORD&)
+{
+    base::setLastErrorDetail(ERROR_INVALID_FUNCTION, m_label + ": cannot read CTS, DSR, RI and CD: the port has no modem lines");
+    return FALSE;
+}
+
+BOOL Device::setMask(DWORD mask)
+{
+    m_mask = mask;
+    return TRUE;
+}
+
+BOOL Device::getMask(DWORD& mask)
+{
+    mask = m_mask;
+    return TRUE;
+}
+
+BOOL Device::setupQueues(DWORD inQueue, DWORD outQueue)
+{
+    // A hint only: the kernel's and the socket's queues have sizes of their own.
+    m_inQueue = inQueue;
+    m_outQueue = outQueue;
+    return TRUE;
+}
+
+BOOL Device::setTimeouts(const COMMTIMEOUTS& timeouts)
+{
+    m_timeouts = timeouts;
+    return TRUE;
+}
+
+BOOL Device::getTimeouts(COMMTIMEOUTS& timeouts)
+{
+    timeouts = m_timeouts;
+    return TRUE;
+}
+
+std::uint64_t Device::writeTimeLimit(DWORD count) const
+{
+    return static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
+        + m_timeouts.WriteTotalTimeoutConstant;
+}
+
 void beginTransfer(OVERLAPPED& overlapped)
 {
     overlapped.Internal = kTransferPending;

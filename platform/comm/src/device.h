@@ -21,15 +21,22 @@ public:
     const std::string& label() const { return m_label; }
     void setLabel(std::string label) { m_label = std::move(label); }
 
-    virtual BOOL setMask(DWORD mask) = 0;
-    virtual BOOL getMask(DWORD& mask) = 0;
-    virtual BOOL setupQueues(DWORD inQueue, DWORD outQueue) = 0;
+    // Settings kept on this side for every device: the event mask, the queue sizes asked for
+    // and the time-outs are stored here and reported back. A device that does more with a
+    // call (the fake records it) overrides it and calls these.
+    virtual BOOL setMask(DWORD mask);
+    virtual BOOL getMask(DWORD& mask);
+    virtual BOOL setupQueues(DWORD inQueue, DWORD outQueue);
+    virtual BOOL setTimeouts(const COMMTIMEOUTS& timeouts);
+    virtual BOOL getTimeouts(COMMTIMEOUTS& timeouts);
+
     virtual BOOL purge(DWORD flags) = 0;
-    virtual BOOL setTimeouts(const COMMTIMEOUTS& timeouts) = 0;
-    virtual BOOL getTimeouts(COMMTIMEOUTS& timeouts) = 0;
     virtual BOOL getState(DCB& dcb) = 0;
     virtual BOOL setState(const DCB& dcb) = 0;
     virtual BOOL escape(DWORD function) = 0;
+    // The input lines as MS_ flags; a device without modem lines keeps this default, which
+    // fails as a driver without them does.
+    virtual BOOL modemStatus(DWORD& status);
     virtual BOOL clearError(DWORD& errors, COMSTAT& status) = 0;
     // A transfer that cannot finish at once marks `overlapped` pending and fails with
     // ERROR_IO_PENDING; overlappedResult finishes it.
@@ -37,8 +44,21 @@ public:
     virtual BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) = 0;
     virtual BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) = 0;
 
+protected:
+    DWORD mask() const { return m_mask; }
+    DWORD inQueueSize() const { return m_inQueue; }
+    DWORD outQueueSize() const { return m_outQueue; }
+    const COMMTIMEOUTS& timeouts() const { return m_timeouts; }
+    // The write time-out for `count` bytes in milliseconds (WriteTotalTimeoutMultiplier * count
+    // + WriteTotalTimeoutConstant); 0 for none.
+    std::uint64_t writeTimeLimit(DWORD count) const;
+
 private:
     std::string m_label;
+    DWORD m_mask = 0;
+    DWORD m_inQueue = 0;
+    DWORD m_outQueue = 0;
+    COMMTIMEOUTS m_timeouts {};
 };
 
 // A source of devices that CreateFileA asks before the port map: tests put their scripted

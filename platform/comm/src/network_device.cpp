@@ -1,6 +1,7 @@
 #include "network_device.h"
 
 #include "tcp_connection.h"
+#include "telnet_codec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,8 +18,6 @@ namespace {
 
 // The whole open (lookup, connect, negotiation) is bounded by this.
 constexpr auto kConnectTimeout = std::chrono::seconds(3);
-// How long SetCommState and a purge wait for the server's answers.
-constexpr auto kAnswerWait = std::chrono::milliseconds(1000);
 // A raw server that refuses a client sends a line of text and closes at once; a raw port gives
 // no other sign of refusal, so the open watches this long for that close.
 constexpr auto kRawRefusalWatch = std::chrono::milliseconds(100);
@@ -42,34 +41,24 @@ bool containsIgnoringCase(std::string_view text, std::string_view word)
     return false;
 }
 
-// The server's text, trimmed to one printable line for a failure detail.
-std::string printableLine(std::string_view text)
-{
-    std::string line;
-    for (char c : text.substr(0, 200)) {
-        if (c == '\r' || c == '\n')
-            line.push_back(' ');
-        else if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
-            line.push_back(c);
-    }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line;
-}
-
 }  // namespace
 
-NetworkDevice::NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol)
+NetworkDevice::NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol, const std::string& label)
     : m_fd(fd)
     , m_lockFd(lockFd)
-    , m_protocol(protocol)
 {
+    setLabel(label);
+    if (protocol == NetworkPort::Protocol::Rfc2217) {
+        rfc2217::Link& link = *this;
+        m_session = std::make_unique<rfc2217::Session>(link, label);
+    }
+    const LineConfig line;
     m_dcb.DCBlength = sizeof(DCB);
     m_dcb.fBinary = 1;
     m_dcb.XonLim = 2048;
     m_dcb.XoffLim = 512;
-    m_dcb.XonChar = m_line.xonChar;
-    m_dcb.XoffChar = m_line.xoffChar;
+    m_dcb.XonChar = line.xonChar;
+    m_dcb.XoffChar = line.xoffChar;
 }
 
 NetworkDevice::~NetworkDevice()
@@ -79,7 +68,8 @@ NetworkDevice::~NetworkDevice()
         ::close(m_lockFd);
 }
 
-std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, NetFailure& failure)
+std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, const std::string& label,
+                                                   NetFailure& failure)
 {
     const auto deadline = Clock::now() + kConnectTimeout;
     std::string key;
@@ -94,50 +84,43 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, NetF
         failure = { ERROR_ACCESS_DENIED, "busy, " + key + " is in use by another program on this machine" };
         return nullptr;
     }
-    std::unique_ptr<NetworkDevice> device(new NetworkDevice(fd, lockFd, port.protocol));
-    const bool ready = device->isTelnet() ? device->negotiate(deadline, failure)
-                                          : device->waitForRefusal(Clock::now() + kRawRefusalWatch, failure);
-    if (!ready)
+    std::unique_ptr<NetworkDevice> device(new NetworkDevice(fd, lockFd, port.protocol, label));
+    const bool ready = device->m_session ? device->negotiate(deadline, failure)
+                                         : device->waitForRefusal(Clock::now() + kRawRefusalWatch, failure);
+    if (!ready) {
+        device->setLabel({});  // never opened, so never closed in the trace
         return nullptr;
-    storeLineInDcb(device->m_line, device->m_dcb);
+    }
+    storeLineInDcb(device->m_session ? device->m_session->line() : LineConfig {}, device->m_dcb);
     return device;
+}
+
+const std::string& NetworkDevice::signature() const
+{
+    static const std::string none;
+    return m_session ? m_session->signature() : none;
 }
 
 bool NetworkDevice::negotiate(Clock::time_point deadline, NetFailure& failure)
 {
-    m_negotiator.start(m_owed);
-    flushOwed();
-    while (m_negotiator.comPort() == Negotiator::ComPort::Unknown && !m_gone) {
-        if (!waitForSocket(deadline, false)) {
-            failure = { ERROR_NOT_SUPPORTED, "the server did not take up the COM-PORT option (RFC 2217) in time" };
-            return false;
-        }
-        pump();
-    }
-    if (m_gone) {
+    using Opening = rfc2217::Session::Opening;
+    switch (m_session->open(deadline)) {
+    case Opening::Ready:
+        return true;
+    case Opening::Gone:
         refusal(failure);
         return false;
-    }
-    if (m_negotiator.comPort() == Negotiator::ComPort::Refused) {
+    case Opening::NoOption:
+        failure = { ERROR_NOT_SUPPORTED, "the server did not take up the COM-PORT option (RFC 2217) in time" };
+        return false;
+    case Opening::OptionRefused:
         failure = { ERROR_NOT_SUPPORTED, "the server refuses the COM-PORT option (RFC 2217); is it a raw port?" };
         return false;
-    }
-    // The server's line (and its signature, not awaited); a refusing server sends its text and
-    // closes instead.
-    auto queries = rfc2217::lineQueries();
-    queries.insert(queries.begin(), rfc2217::Request { kSignature, {}, false });
-    switch (exchange(queries, std::min(deadline, Clock::now() + kAnswerWait))) {
-    case Exchange::Gone:
-        refusal(failure);
-        return false;
-    case Exchange::NoAnswer:
+    case Opening::NoLine:
         failure = { ERROR_NOT_SUPPORTED, "the server did not report its line (RFC 2217) in time" };
         return false;
-    case Exchange::Confirmed:
-    case Exchange::Differs:
-        break;
     }
-    return true;
+    return false;
 }
 
 bool NetworkDevice::waitForRefusal(Clock::time_point until, NetFailure& failure)
@@ -152,7 +135,7 @@ bool NetworkDevice::waitForRefusal(Clock::time_point until, NetFailure& failure)
 
 void NetworkDevice::refusal(NetFailure& failure) const
 {
-    const std::string text = printableLine(std::string_view(m_input).substr(m_inputHead));
+    const std::string text = rfc2217::printableLine(std::string_view(m_input).substr(m_inputHead));
     // ser2net says "Port already in use" (or "Port's device already in use") to a second
     // client: that is a busy port, as a local line held elsewhere.
     const bool busy = containsIgnoringCase(text, "in use");
@@ -184,8 +167,16 @@ void NetworkDevice::sendFailed(int error)
 
 BOOL NetworkDevice::failGone()
 {
-    // As a local line whose device vanished: the calls fail with the device's failure.
-    fail(ERROR_GEN_FAILURE, m_goneReason);
+    // As a local line whose device vanished: the calls fail with the device's failure. The
+    // trace wrote the reason when the link went; every later call would only repeat it.
+    base::setLastErrorDetailUntraced(ERROR_GEN_FAILURE, label() + ": " + m_goneReason);
+    return FALSE;
+}
+
+BOOL NetworkDevice::failWithoutModemLines(const char* what) const
+{
+    // As a pseudo-terminal: a raw port is a line without modem lines.
+    fail(ERROR_INVALID_FUNCTION, std::string("cannot ") + what + ": a raw network port carries no modem lines and no break");
     return FALSE;
 }
 
@@ -196,8 +187,7 @@ void NetworkDevice::fail(DWORD error, const std::string& reason) const
 
 void NetworkDevice::pump()
 {
-    if (!m_owed.empty())
-        flushOwed();
+    flush();
     char buffer[16384];
     while (!m_gone && queued() < kInputLimit) {
         const ssize_t n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -216,72 +206,44 @@ void NetworkDevice::pump()
         }
         break;
     }
-    if (!m_owed.empty())
-        flushOwed();
+    flush();
 }
 
 void NetworkDevice::takeIn(const char* bytes, std::size_t size)
 {
-    if (!isTelnet()) {
+    if (m_session)
+        m_session->receive(bytes, size, m_input);
+    else
         m_input.append(bytes, size);
-        return;
-    }
-    m_events.clear();
-    m_decoder.feed(bytes, size, m_input, m_events);
-    for (const auto& event : m_events)
-        handle(event);
 }
 
-void NetworkDevice::handle(const Event& event)
+void NetworkDevice::flush()
 {
-    if (event.kind == Event::Kind::Negotiation) {
-        m_negotiator.receive(event.verb, event.option, m_owed);
-        return;
-    }
-    if (event.kind != Event::Kind::Subnegotiation || event.option != kOptionComPort || event.payload.empty())
-        return;
-    const auto code = static_cast<std::uint8_t>(event.payload[0]);
-    std::string value = event.payload.substr(1);
-    if (code == kSignature && value.empty()) {
-        appendComPort(m_owed, kSignature, "Zendrik");  // the server asks who we are
-        return;
-    }
-    if (code < kServerAnswerOffset)
-        return;
-    switch (code - kServerAnswerOffset) {
-    case kNotifyLineState:
-    case kNotifyModemState:
-        return;  // line and modem state: taken in, never shown as data
-    case kFlowControlSuspend:
-        m_suspended = true;
-        return;
-    case kFlowControlResume:
-        m_suspended = false;
-        return;
-    case kSignature:
-        m_signature = printableLine(value);
-        break;
-    default:
-        break;
-    }
-    m_answers.push_back({ static_cast<std::uint8_t>(code - kServerAnswerOffset), std::move(value),
-                          m_inputTaken + event.position });
+    if (m_session)
+        m_session->flush();
 }
 
-void NetworkDevice::flushOwed()
+std::size_t NetworkDevice::send(std::string_view bytes)
 {
-    while (!m_owed.empty() && !m_gone) {
-        const ssize_t n = send(m_fd, m_owed.data(), m_owed.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-            m_owed.erase(0, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
+    while (!m_gone) {
+        const ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            return static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR)
             continue;
-        } else {
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-                sendFailed(errno);
-            return;
-        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            sendFailed(errno);
+        break;
     }
+    return 0;
+}
+
+bool NetworkDevice::await(Clock::time_point until)
+{
+    if (!waitForSocket(until, false))
+        return false;
+    pump();
+    return true;
 }
 
 bool NetworkDevice::waitForSocket(Clock::time_point until, bool wantOutput)
@@ -289,7 +251,7 @@ bool NetworkDevice::waitForSocket(Clock::time_point until, bool wantOutput)
     for (;;) {
         // No input wanted while the reader is far behind: the socket would stay readable.
         const short input = queued() < kInputLimit ? POLLIN : 0;
-        const short output = wantOutput || !m_owed.empty() ? POLLOUT : 0;
+        const short output = wantOutput || (m_session && m_session->owes()) ? POLLOUT : 0;
         pollfd p { m_fd, static_cast<short>(input | output), 0 };
         const int ready = poll(&p, 1, millisecondsUntil(until));
         if (ready < 0 && errno == EINTR)
@@ -309,93 +271,37 @@ void NetworkDevice::dropInput(std::size_t upTo)
     }
 }
 
-// ---- RFC 2217 commands and answers.
-
-void NetworkDevice::sendCommands(const std::vector<rfc2217::Request>& requests)
-{
-    for (const auto& request : requests)
-        appendComPort(m_owed, request.command, request.value);
-    flushOwed();
-}
-
-void NetworkDevice::sendControl(std::uint8_t value)
-{
-    appendComPort(m_owed, kSetControl, std::string(1, static_cast<char>(value)));
-    flushOwed();
-}
-
-NetworkDevice::Exchange NetworkDevice::exchange(const std::vector<rfc2217::Request>& requests,
-                                                Clock::time_point until, std::string* failedCommand)
-{
-    m_answers.clear();  // late answers to earlier commands would be taken for these
-    sendCommands(requests);
-    std::vector<bool> answered(requests.size());
-    bool differs = false;
-    for (;;) {
-        // Answers come in any order (a server answers each once it took effect); match each
-        // to the first open request it can answer.
-        for (auto& answer : m_answers) {
-            for (std::size_t i = 0; i < requests.size(); ++i) {
-                if (answered[i] || !requests[i].awaitAnswer || !rfc2217::answers(requests[i], answer.command, answer.value))
-                    continue;
-                answered[i] = true;
-                m_answeredAt = std::max(m_answeredAt, answer.position);
-                rfc2217::applyAnswer(answer.command, answer.value, m_line);
-                if (!rfc2217::isQuery(requests[i]) && !rfc2217::confirms(requests[i], answer.value)) {
-                    differs = true;
-                    if (failedCommand && failedCommand->empty())
-                        *failedCommand = std::to_string(requests[i].command);
-                }
-                break;
-            }
-        }
-        m_answers.clear();
-        bool complete = true;
-        for (std::size_t i = 0; i < requests.size(); ++i)
-            complete = complete && (answered[i] || !requests[i].awaitAnswer);
-        if (complete)
-            return differs ? Exchange::Differs : Exchange::Confirmed;
-        if (m_gone)
-            return Exchange::Gone;
-        if (!waitForSocket(until, false))
-            return differs ? Exchange::Differs : Exchange::NoAnswer;
-        pump();
-    }
-}
+// ---- Line settings.
 
 BOOL NetworkDevice::setState(const DCB& dcb)
 {
+    using Exchange = rfc2217::Session::Exchange;
     const auto line = lineFromDcb(dcb);
-    const auto requests = line && isTelnet() ? rfc2217::requestsForLine(*line) : std::nullopt;
-    if (!line || (isTelnet() && !requests)) {
-        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, line ? "RFC 2217 cannot carry them" : "");
+    if (!line) {
+        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, "");
         return FALSE;
     }
-    if (!isTelnet()) {
+    if (!m_session) {
         // A raw port carries bytes only: the settings are kept for GetCommState.
-        m_line = *line;
         m_dcb = dcb;
         return TRUE;
     }
-    if (m_gone)
-        return failGone();
-    const LineConfig previous = m_line;
-    const Exchange result = exchange(*requests, Clock::now() + kAnswerWait);
-    if (result == Exchange::Confirmed) {
-        m_line = *line;
+    const auto result = m_session->setLine(*line);
+    if (!result) {
+        fail(ERROR_INVALID_PARAMETER, "RFC 2217 cannot carry them");
+        return FALSE;
+    }
+    if (*result == Exchange::Confirmed) {
         m_dcb = dcb;
         return TRUE;
     }
-    if (result == Exchange::Gone)
+    if (*result == Exchange::Gone)
         return failGone();
-    // A refused value changes nothing, as on a local line: the old settings go back.
-    if (const auto back = rfc2217::requestsForLine(previous))
-        exchange(*back, Clock::now() + kAnswerWait);
-    m_line = previous;
-    if (result == Exchange::Differs)
-        base::setLastErrorDetail(ERROR_INVALID_PARAMETER, "the server answered with other settings");
+    // The session put the previous settings back.
+    if (*result == Exchange::Differs)
+        fail(ERROR_INVALID_PARAMETER, "the server answered with other settings");
     else
-        base::setLastErrorDetail(ERROR_TIMEOUT, "the server did not confirm them in time");
+        fail(ERROR_TIMEOUT, "the server did not confirm them in time");
     return FALSE;
 }
 
@@ -408,28 +314,37 @@ BOOL NetworkDevice::getState(DCB& dcb)
 BOOL NetworkDevice::escape(DWORD function)
 {
     std::uint8_t control = 0;
+    const char* what = "";
     switch (function) {
-    case SETDTR: control = kControlDtrOn; break;
-    case CLRDTR: control = kControlDtrOff; break;
-    case SETRTS: control = kControlRtsOn; break;
-    case CLRRTS: control = kControlRtsOff; break;
-    case SETBREAK: control = kControlBreakOn; break;
-    case CLRBREAK: control = kControlBreakOff; break;
+    case SETDTR: control = kControlDtrOn; what = "raise DTR"; break;
+    case CLRDTR: control = kControlDtrOff; what = "drop DTR"; break;
+    case SETRTS: control = kControlRtsOn; what = "raise RTS"; break;
+    case CLRRTS: control = kControlRtsOff; what = "drop RTS"; break;
+    case SETBREAK: control = kControlBreakOn; what = "send a break"; break;
+    case CLRBREAK: control = kControlBreakOff; what = "end a break"; break;
     case SETXOFF: m_xoffHeld = true; return TRUE;
     case SETXON: m_xoffHeld = false; return TRUE;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!isTelnet()) {
-        fail(ERROR_NOT_SUPPORTED, "a raw network port carries no modem lines and no break");
-        return FALSE;
-    }
+    if (!m_session)
+        return failWithoutModemLines(what);
     if (m_gone)
         return failGone();
-    // Not awaited: a server answers these only where the line has modem lines.
-    sendControl(control);
+    m_session->control(control);
     return m_gone ? failGone() : TRUE;
+}
+
+BOOL NetworkDevice::modemStatus(DWORD& status)
+{
+    if (!m_session)
+        return failWithoutModemLines("read CTS, DSR, RI and CD");
+    pump();  // the server's latest notification
+    if (m_gone)
+        return failGone();
+    status = m_session->modemStatus();
+    return TRUE;
 }
 
 BOOL NetworkDevice::purge(DWORD flags)
@@ -443,57 +358,24 @@ BOOL NetworkDevice::purge(DWORD flags)
         finishTransfer(*m_pending.overlapped, ERROR_OPERATION_ABORTED, 0);
         m_pending = {};
     }
-    if (isTelnet() && !m_gone) {
+    if (m_session && !m_gone) {
         // Only an aborted write's bytes are purged at the server: bytes of completed writes
         // belong to the line, as on a local port, and a command sent just before a close must
         // not be lost.
         if (abortedWrite)
-            appendComPort(m_owed, kPurgeData, std::string(1, static_cast<char>(kPurgeToDevice)));
+            m_session->purgeToDevice();
         if (flags & PURGE_RXCLEAR) {
             // What came before the server's answer is stale; what came after it is new.
-            m_answeredAt = 0;
-            const Exchange result =
-                exchange({ { kPurgeData, std::string(1, static_cast<char>(kPurgeFromDevice)), true } },
-                         Clock::now() + kAnswerWait);
-            dropInput(result == Exchange::Confirmed ? m_answeredAt : m_inputTaken + m_input.size());
+            std::size_t answeredAt = 0;
+            const bool answered = m_session->purgeFromDevice(answeredAt);
+            dropInput(answered ? answeredAt : m_inputTaken + m_input.size());
         } else {
-            flushOwed();
+            m_session->flush();
         }
     } else if (flags & PURGE_RXCLEAR) {
         pump();
         dropInput(m_inputTaken + m_input.size());
     }
-    return TRUE;
-}
-
-// ---- Settings that stay on this side.
-
-BOOL NetworkDevice::setMask(DWORD mask)
-{
-    m_mask = mask;
-    return TRUE;
-}
-
-BOOL NetworkDevice::getMask(DWORD& mask)
-{
-    mask = m_mask;
-    return TRUE;
-}
-
-BOOL NetworkDevice::setupQueues(DWORD, DWORD)
-{
-    return TRUE;
-}
-
-BOOL NetworkDevice::setTimeouts(const COMMTIMEOUTS& timeouts)
-{
-    m_timeouts = timeouts;
-    return TRUE;
-}
-
-BOOL NetworkDevice::getTimeouts(COMMTIMEOUTS& timeouts)
-{
-    timeouts = m_timeouts;
     return TRUE;
 }
 
@@ -504,7 +386,7 @@ BOOL NetworkDevice::clearError(DWORD& errors, COMSTAT& status)
     pump();
     if (m_gone && queued() == 0)
         return failGone();
-    errors = 0;
+    errors = m_session ? m_session->takeLineErrors() : 0;
     status = COMSTAT {};
     status.cbInQue = static_cast<DWORD>(std::min<std::size_t>(queued(), 0xFFFFFFFFu));
     return TRUE;
@@ -530,7 +412,7 @@ BOOL NetworkDevice::read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& ove
 
 DWORD NetworkDevice::dataBytesSent(const PendingWrite& write) const
 {
-    if (!isTelnet())
+    if (!m_session)
         return static_cast<DWORD>(write.sent);
     std::size_t wire = 0;
     DWORD bytes = 0;
@@ -543,7 +425,7 @@ DWORD NetworkDevice::dataBytesSent(const PendingWrite& write) const
 
 void NetworkDevice::owePartialEscape(const PendingWrite& write)
 {
-    if (!isTelnet() || write.sent == 0 || write.sent >= write.wire.size())
+    if (!m_session || write.sent == 0 || write.sent >= write.wire.size())
         return;
     // The first half of a doubled 0xFF went: the second must follow before anything else, or
     // the server would read the next byte as a command.
@@ -551,8 +433,7 @@ void NetworkDevice::owePartialEscape(const PendingWrite& write)
     for (DWORD i = 0; i < write.size && wire < write.sent; ++i) {
         const std::size_t unit = write.data[i] == kIac ? 2 : 1;
         if (wire + unit > write.sent) {
-            m_owed.insert(0, 1, static_cast<char>(kIac));
-            flushOwed();
+            m_session->oweEscapeTail();
             return;
         }
         wire += unit;
@@ -565,21 +446,13 @@ NetworkDevice::Progress NetworkDevice::advance(PendingWrite& write)
     if (m_gone)
         return Progress::Failed;
     while (write.sent < write.wire.size()) {
-        if (!m_owed.empty() || m_suspended || m_xoffHeld)
+        if (m_xoffHeld)
             return Progress::Waiting;
-        const ssize_t n = send(m_fd, write.wire.data() + write.sent, write.wire.size() - write.sent,
-                               MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-            write.sent += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            sendFailed(errno);
-            return Progress::Failed;
-        }
-        return Progress::Waiting;
+        const std::string_view rest = std::string_view(write.wire).substr(write.sent);
+        const std::size_t n = m_session ? m_session->sendData(rest) : send(rest);
+        if (n == 0)
+            return m_gone ? Progress::Failed : Progress::Waiting;
+        write.sent += n;
     }
     return Progress::Done;
 }
@@ -610,12 +483,11 @@ BOOL NetworkDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
     m_pending.overlapped = &overlapped;
     m_pending.data = static_cast<const unsigned char*>(buffer);
     m_pending.size = count;
-    if (isTelnet())
+    if (m_session)
         appendData(m_pending.wire, buffer, count);
     else
         m_pending.wire.assign(static_cast<const char*>(buffer), count);
-    const auto total = static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
-        + m_timeouts.WriteTotalTimeoutConstant;
+    const std::uint64_t total = writeTimeLimit(count);
     if (total)
         m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);
 
@@ -659,7 +531,7 @@ BOOL NetworkDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
         const auto until = m_pending.deadline.value_or(Clock::now() + std::chrono::milliseconds(50));
         // Held by the server or by SETXOFF: look again now and then (the resume is input).
         waitForSocket(std::min(until, Clock::now() + std::chrono::milliseconds(50)),
-                      !(m_suspended || m_xoffHeld));
+                      !(m_xoffHeld || (m_session && m_session->suspended())));
     }
 }
 

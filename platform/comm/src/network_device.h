@@ -1,56 +1,48 @@
-// A serial port on another machine behind a TCP connection: RFC 2217 (Telnet with the
-// COM-PORT-OPTION) or raw bytes, with the Windows meaning of each comm operation. One thread
-// at a time; nothing runs in the background, so received bytes are taken in by the calls
-// themselves (ClearCommError takes in what the socket holds, without waiting).
+// A serial port on another machine behind a TCP connection: RFC 2217 (an rfc2217::Session
+// over the socket) or raw bytes, with the Windows meaning of each comm operation. The device
+// owns the socket, the received data and the transfers. One thread at a time; nothing runs in
+// the background, so received bytes are taken in by the calls themselves (ClearCommError
+// takes in what the socket holds, without waiting).
 #pragma once
 
 #include "device.h"
 #include "platform/comm_line.h"
-#include "rfc2217_line.h"
+#include "rfc2217_session.h"
 #include "tcp_connection.h"
-#include "telnet_codec.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace zendrik::comm {
 
-class NetworkDevice final : public Device {
+class NetworkDevice final : public Device, private rfc2217::Link {
 public:
     // Connects and, for RFC 2217, negotiates and asks the server for its line; null with
-    // `failure` (code and detail) set when that fails.
-    static std::unique_ptr<NetworkDevice> open(const NetworkPort& port, NetFailure& failure);
+    // `failure` (code and detail) set when that fails. `label` names the port in the trace
+    // from the start.
+    static std::unique_ptr<NetworkDevice> open(const NetworkPort& port, const std::string& label, NetFailure& failure);
     ~NetworkDevice() override;
 
-    BOOL setMask(DWORD mask) override;
-    BOOL getMask(DWORD& mask) override;
-    BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
     BOOL purge(DWORD flags) override;
-    BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
-    BOOL getTimeouts(COMMTIMEOUTS& timeouts) override;
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
+    BOOL modemStatus(DWORD& status) override;
     BOOL clearError(DWORD& errors, COMSTAT& status) override;
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
 
-    bool speaksRfc2217() const { return isTelnet(); }
+    bool speaksRfc2217() const { return m_session != nullptr; }
     // What the server told about itself at open (RFC 2217 only; empty otherwise).
-    const std::string& signature() const { return m_signature; }
+    const std::string& signature() const;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    struct Answer {
-        std::uint8_t command;  // the client's command code (the server's code - 100)
-        std::string value;
-        std::size_t position;  // where in the received data it came
-    };
     struct PendingWrite {
         OVERLAPPED* overlapped = nullptr;
         const unsigned char* data = nullptr;
@@ -60,29 +52,28 @@ private:
         std::optional<Clock::time_point> deadline;
     };
     enum class Progress { Done, Waiting, Failed };
-    enum class Exchange { Confirmed, Differs, NoAnswer, Gone };
 
-    NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol);
-    bool isTelnet() const { return m_protocol == NetworkPort::Protocol::Rfc2217; }
+    NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol, const std::string& label);
     bool negotiate(Clock::time_point deadline, NetFailure& failure);
     bool waitForRefusal(Clock::time_point until, NetFailure& failure);
     void refusal(NetFailure& failure) const;
 
+    // The session's link: the socket.
+    std::size_t send(std::string_view bytes) override;
+    bool await(Clock::time_point until) override;
+    bool gone() const override { return m_gone; }
+
     void pump();
     void takeIn(const char* bytes, std::size_t size);
-    void handle(const telnet::Event& event);
-    void flushOwed();
+    void flush();
     void linkGone(const std::string& reason);
     void sendFailed(int error);
     BOOL failGone();
+    BOOL failWithoutModemLines(const char* what) const;
     void fail(DWORD error, const std::string& reason) const;
     // Waits for the socket (input, and output while `wantOutput` or bytes are owed) at most
     // until `until`; false when the time is up.
     bool waitForSocket(Clock::time_point until, bool wantOutput);
-    void sendCommands(const std::vector<rfc2217::Request>& requests);
-    Exchange exchange(const std::vector<rfc2217::Request>& requests, Clock::time_point until,
-                      std::string* failedCommand = nullptr);
-    void sendControl(std::uint8_t value);
 
     std::size_t queued() const { return m_input.size() - m_inputHead; }
     void dropInput(std::size_t upTo);
@@ -93,26 +84,15 @@ private:
 
     int m_fd;
     int m_lockFd;
-    NetworkPort::Protocol m_protocol;
-    telnet::Decoder m_decoder;
-    telnet::Negotiator m_negotiator;
-    std::vector<telnet::Event> m_events;
-    std::string m_input;  // decoded data, read from m_inputHead on
+    std::unique_ptr<rfc2217::Session> m_session;  // null for a raw port
+    std::string m_input;  // data received, read from m_inputHead on
     std::size_t m_inputHead = 0;
-    std::size_t m_inputTaken = 0;  // data bytes removed from the front so far (for Answer::position)
-    std::string m_owed;   // wire bytes that go out before anything else
-    std::vector<Answer> m_answers;
-    std::size_t m_answeredAt = 0;  // the latest position of an answer that exchange() matched
-    std::string m_signature;
-    bool m_suspended = false;  // FLOWCONTROL-SUSPEND from the server
-    bool m_xoffHeld = false;   // SETXOFF: output held as if XOFF had come
+    std::size_t m_inputTaken = 0;  // data bytes removed from the front so far (positions count from the start)
+    bool m_xoffHeld = false;   // SETXOFF: output held as if XOFF had come (raw ports too)
     bool m_gone = false;
     std::string m_goneReason;
 
-    DWORD m_mask = 0;
-    COMMTIMEOUTS m_timeouts {};
     DCB m_dcb {};
-    LineConfig m_line;
     PendingWrite m_pending;
 };
 

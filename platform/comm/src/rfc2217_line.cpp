@@ -2,6 +2,8 @@
 
 #include "telnet_codec.h"
 
+#include <iterator>
+
 namespace zendrik::comm::rfc2217 {
 
 using namespace telnet;
@@ -151,6 +153,94 @@ std::string describeLine(const LineConfig& line)
                              : "none";
     return std::to_string(line.rate) + " " + std::to_string(line.dataBits) + "-"
         + kParity[static_cast<int>(line.parity)] + "-" + stop + ", flow " + flow;
+}
+
+std::string describeCommand(std::uint8_t command, std::string_view value)
+{
+    static constexpr const char* kNames[] = {
+        "SIGNATURE", "SET-BAUDRATE", "SET-DATASIZE", "SET-PARITY", "SET-STOPSIZE",
+        "SET-CONTROL", "NOTIFY-LINESTATE", "NOTIFY-MODEMSTATE", "FLOWCONTROL-SUSPEND",
+        "FLOWCONTROL-RESUME", "SET-LINESTATE-MASK", "SET-MODEMSTATE-MASK", "PURGE-DATA",
+    };
+    static constexpr const char* kParities[] = { "query", "none", "odd", "even", "mark", "space" };
+    static constexpr const char* kStops[] = { "query", "1", "2", "1.5" };
+    static constexpr const char* kControls[] = {
+        "flow query", "flow none", "flow XON/XOFF", "flow RTS/CTS", "BREAK query", "BREAK on",
+        "BREAK off", "DTR query", "DTR on", "DTR off", "RTS query", "RTS on", "RTS off",
+        "inbound flow query", "inbound flow none", "inbound flow XON/XOFF", "inbound flow RTS/CTS",
+        "flow DCD", "inbound flow DTR", "flow DSR",
+    };
+    static constexpr const char* kPurges[] = { "?", "receive buffer", "transmit buffer", "both buffers" };
+    if (command >= std::size(kNames))
+        return "command " + std::to_string(command);
+    std::string text = kNames[command];
+    if (command == kSignature)
+        return value.empty() ? text + " query" : text + " \"" + printableLine(value) + "\"";
+    if (command == kFlowControlSuspend || command == kFlowControlResume)
+        return text;
+    if (value.empty())
+        return text + " (no value)";
+    const auto byte = static_cast<std::uint8_t>(value[0]);
+    auto named = [&](const auto& names) {
+        return byte < std::size(names) ? std::string(names[byte]) : std::to_string(byte);
+    };
+    switch (command) {
+    case kSetBaudRate: {
+        const std::uint32_t rate = rateOf(value);
+        return text + " " + (rate == 0 ? std::string("query") : std::to_string(rate));
+    }
+    case kSetDataSize: return text + " " + (byte == 0 ? std::string("query") : std::to_string(byte));
+    case kSetParity: return text + " " + named(kParities);
+    case kSetStopSize: return text + " " + named(kStops);
+    case kSetControl: return text + " " + named(kControls);
+    case kPurgeData: return text + " " + named(kPurges);
+    default: {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        return text + " 0x" + kHex[byte >> 4] + kHex[byte & 15];
+    }
+    }
+}
+
+DWORD lineErrorsFromLineState(std::uint8_t state)
+{
+    DWORD errors = 0;
+    if (state & 0x02)
+        errors |= CE_OVERRUN;
+    if (state & 0x04)
+        errors |= CE_RXPARITY;
+    if (state & 0x08)
+        errors |= CE_FRAME;
+    if (state & 0x10)
+        errors |= CE_BREAK;
+    return errors;
+}
+
+DWORD modemStatusFromModemState(std::uint8_t state)
+{
+    DWORD status = 0;
+    if (state & 0x10)
+        status |= MS_CTS_ON;
+    if (state & 0x20)
+        status |= MS_DSR_ON;
+    if (state & 0x40)
+        status |= MS_RING_ON;
+    if (state & 0x80)
+        status |= MS_RLSD_ON;
+    return status;
+}
+
+std::string printableLine(std::string_view text)
+{
+    std::string line;
+    for (char c : text.substr(0, 200)) {
+        if (c == '\r' || c == '\n')
+            line.push_back(' ');
+        else if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
+            line.push_back(c);
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
 }
 
 }  // namespace zendrik::comm::rfc2217

@@ -44,4 +44,19 @@ void applyAnswer(std::uint8_t command, std::string_view value, LineConfig& line)
 // "9600 8-N-1, flow none" for a report.
 std::string describeLine(const LineConfig& line);
 
+// A COM-PORT command and its value in words, as the trace shows requests and answers:
+// "SET-BAUDRATE 19200", "SET-PARITY query", "SET-CONTROL DTR on".
+std::string describeCommand(std::uint8_t command, std::string_view value);
+
+// The server's line and modem state notifications in their Windows meaning. RFC 2217 numbers
+// the bits as Windows does: break, framing, parity and overrun errors are CE_BREAK, CE_FRAME,
+// CE_RXPARITY and CE_OVERRUN; CD, RI, DSR and CTS are MS_RLSD_ON .. MS_CTS_ON.
+constexpr std::uint8_t kLineErrorMask = 0x1E;   // SET-LINESTATE-MASK: the four errors only
+constexpr std::uint8_t kModemLineMask = 0xF0;   // SET-MODEMSTATE-MASK: the four lines, no deltas
+DWORD lineErrorsFromLineState(std::uint8_t state);
+DWORD modemStatusFromModemState(std::uint8_t state);
+
+// A server's text trimmed to one printable line (at most 200 bytes looked at), for a report.
+std::string printableLine(std::string_view text);
+
 }  // namespace zendrik::comm::rfc2217

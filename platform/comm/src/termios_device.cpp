@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,17 +41,80 @@ DWORD openError(int error)
     }
 }
 
-BOOL failWithErrno(int error)
+// A hung-up line (an unplugged adapter, a pseudo-terminal whose other side closed) fails every
+// call with EIO; some drivers answer ENODEV or ENXIO once their device is gone.
+bool meansGone(int error)
 {
-    base::setLastErrorFromErrno(error);
-    return FALSE;
+    return error == EIO || error == ENODEV || error == ENXIO;
+}
+
+// The modem-line requests of a driver that has no modem lines.
+bool meansNoModemLines(int error)
+{
+    return error == ENOTTY || error == EINVAL;
+}
+
+bool isPseudoTerminal(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return false;
+    const unsigned int number = major(st.st_rdev);
+    return S_ISCHR(st.st_mode) && ((number >= 136 && number <= 143) || number == 3);  // Unix98 and BSD slaves
 }
 
 }  // namespace
 
-TermiosDevice::TermiosDevice(int fd)
+TermiosDevice::TermiosDevice(int fd, std::string path)
     : m_fd(fd)
+    , m_path(std::move(path))
+    , m_pseudoTerminal(isPseudoTerminal(fd))
 {
+    m_counted = readCounts(m_counts);
+}
+
+BOOL TermiosDevice::fail(int error)
+{
+    const DWORD code = base::windowsErrorFromErrno(error);
+    if (!meansGone(error)) {
+        SetLastError(code);
+        return FALSE;
+    }
+    if (!m_goneDetail.empty()) {
+        base::setLastErrorDetailUntraced(code, m_goneDetail);
+        return FALSE;
+    }
+    std::string cause = base::errnoText(error);
+    struct stat st {};
+    pollfd p { m_fd, 0, 0 };
+    if (poll(&p, 1, 0) == 1 && (p.revents & POLLHUP))
+        cause = "hang-up";  // also when the kernel removed the node with it, as for a pseudo-terminal
+    else if (::stat(m_path.c_str(), &st) != 0 && errno == ENOENT)
+        cause = "removed";
+    m_goneDetail = m_path + ": the device went away (" + cause + ")";
+    base::setLastErrorDetail(code, m_goneDetail);
+    return FALSE;
+}
+
+BOOL TermiosDevice::failWithoutModemLines(const char* what)
+{
+    base::setLastErrorDetailf(ERROR_INVALID_FUNCTION, "%s: cannot %s: %s", m_path.c_str(), what,
+                              m_pseudoTerminal ? "a pseudo-terminal has no modem lines and no break"
+                                               : "the driver offers no modem lines");
+    return FALSE;
+}
+
+bool TermiosDevice::readCounts(LineCounts& counts) const
+{
+    serial_icounter_struct icount {};
+    if (ioctl(m_fd, TIOCGICOUNT, &icount) != 0)
+        return false;
+    counts.frame = static_cast<std::uint32_t>(icount.frame);
+    counts.parity = static_cast<std::uint32_t>(icount.parity);
+    counts.overrun = static_cast<std::uint32_t>(icount.overrun);
+    counts.bufferOverrun = static_cast<std::uint32_t>(icount.buf_overrun);
+    counts.breaks = static_cast<std::uint32_t>(icount.brk);
+    return true;
 }
 
 std::unique_ptr<TermiosDevice> TermiosDevice::open(const std::string& path, DWORD& error, OpenFailureFacts& failure)
@@ -70,7 +136,7 @@ std::unique_ptr<TermiosDevice> TermiosDevice::open(const std::string& path, DWOR
         ::close(fd);
         return nullptr;
     }
-    std::unique_ptr<TermiosDevice> device(new TermiosDevice(fd));
+    std::unique_ptr<TermiosDevice> device(new TermiosDevice(fd, path));
     LineConfig line = decodeLine(tio);
     line.rate = currentRate(fd).value_or(9600);
     if (const int lineError = device->applyLine(line)) {
@@ -126,24 +192,6 @@ void TermiosDevice::setModemLine(int line, bool high)
     ioctl(m_fd, high ? TIOCMBIS : TIOCMBIC, &line);
 }
 
-BOOL TermiosDevice::setMask(DWORD mask)
-{
-    m_mask = mask;
-    return TRUE;
-}
-
-BOOL TermiosDevice::getMask(DWORD& mask)
-{
-    mask = m_mask;
-    return TRUE;
-}
-
-BOOL TermiosDevice::setupQueues(DWORD, DWORD)
-{
-    // The kernel's queues have a fixed size; the request is accepted as a hint.
-    return TRUE;
-}
-
 BOOL TermiosDevice::purge(DWORD flags)
 {
     if (flags & PURGE_TXABORT) {
@@ -158,19 +206,7 @@ BOOL TermiosDevice::purge(DWORD flags)
     const bool tx = (flags & PURGE_TXCLEAR) && outputQueued() > 0;
     const bool rx = flags & PURGE_RXCLEAR;
     if ((tx || rx) && tcflush(m_fd, tx && rx ? TCIOFLUSH : tx ? TCOFLUSH : TCIFLUSH) != 0)
-        return failWithErrno(errno);
-    return TRUE;
-}
-
-BOOL TermiosDevice::setTimeouts(const COMMTIMEOUTS& timeouts)
-{
-    m_timeouts = timeouts;
-    return TRUE;
-}
-
-BOOL TermiosDevice::getTimeouts(COMMTIMEOUTS& timeouts)
-{
-    timeouts = m_timeouts;
+        return fail(errno);
     return TRUE;
 }
 
@@ -193,7 +229,7 @@ BOOL TermiosDevice::setState(const DCB& dcb)
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        return failWithErrno(error);
+        return fail(error);
     }
     setModemLine(TIOCM_DTR, line->dtrHigh);
     if (!line->rtsCtsFlow)
@@ -207,31 +243,51 @@ BOOL TermiosDevice::escape(DWORD function)
 {
     int lines = 0;
     unsigned long request = 0;
+    const char* what = "";
     switch (function) {
-    case SETDTR: request = TIOCMBIS; lines = TIOCM_DTR; break;
-    case CLRDTR: request = TIOCMBIC; lines = TIOCM_DTR; break;
-    case SETRTS: request = TIOCMBIS; lines = TIOCM_RTS; break;
-    case CLRRTS: request = TIOCMBIC; lines = TIOCM_RTS; break;
-    case SETBREAK: request = TIOCSBRK; break;
-    case CLRBREAK: request = TIOCCBRK; break;
-    case SETXOFF: return tcflow(m_fd, TCOOFF) == 0 ? TRUE : failWithErrno(errno);
-    case SETXON: return tcflow(m_fd, TCOON) == 0 ? TRUE : failWithErrno(errno);
+    case SETDTR: request = TIOCMBIS; lines = TIOCM_DTR; what = "raise DTR"; break;
+    case CLRDTR: request = TIOCMBIC; lines = TIOCM_DTR; what = "drop DTR"; break;
+    case SETRTS: request = TIOCMBIS; lines = TIOCM_RTS; what = "raise RTS"; break;
+    case CLRRTS: request = TIOCMBIC; lines = TIOCM_RTS; what = "drop RTS"; break;
+    case SETBREAK: request = TIOCSBRK; what = "send a break"; break;
+    case CLRBREAK: request = TIOCCBRK; what = "end a break"; break;
+    case SETXOFF: return tcflow(m_fd, TCOOFF) == 0 ? TRUE : fail(errno);
+    case SETXON: return tcflow(m_fd, TCOON) == 0 ? TRUE : fail(errno);
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // A pseudo-terminal takes a break and drops it unseen: success would be a lie.
+    if (!lines && m_pseudoTerminal)
+        return failWithoutModemLines(what);
     const int result = lines ? ioctl(m_fd, request, &lines) : ioctl(m_fd, request);
-    return result == 0 ? TRUE : failWithErrno(errno);
+    if (result == 0)
+        return TRUE;
+    return lines && meansNoModemLines(errno) ? failWithoutModemLines(what) : fail(errno);
+}
+
+BOOL TermiosDevice::modemStatus(DWORD& status)
+{
+    int lines = 0;
+    if (ioctl(m_fd, TIOCMGET, &lines) != 0)
+        return meansNoModemLines(errno) ? failWithoutModemLines("read CTS, DSR, RI and CD") : fail(errno);
+    status = modemStatusFromLines(lines);
+    return TRUE;
 }
 
 BOOL TermiosDevice::clearError(DWORD& errors, COMSTAT& status)
 {
-    // One ioctl: this sits in every polling loop. Line errors are not counted (INPCK is off
-    // and the kernel's counters would cost a second call), so there is none to report.
+    // This sits in every polling loop: the counters cost a second ioctl only on a line that
+    // keeps them (a pseudo-terminal does not).
     int queued = 0;
     if (ioctl(m_fd, FIONREAD, &queued) != 0)
-        return failWithErrno(errno);
+        return fail(errno);
     errors = 0;
+    LineCounts now;
+    if (m_counted && readCounts(now)) {
+        errors = lineErrorsBetween(m_counts, now);
+        m_counts = now;
+    }
     status = COMSTAT {};
     status.cbInQue = static_cast<DWORD>(queued);
     return TRUE;
@@ -249,7 +305,7 @@ BOOL TermiosDevice::read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& ove
         const int error = errno;
         finishTransfer(overlapped, base::windowsErrorFromErrno(error), 0);
         done = 0;
-        return failWithErrno(error);
+        return fail(error);
     }
     done = n > 0 ? static_cast<DWORD>(n) : 0;
     finishTransfer(overlapped, ERROR_SUCCESS, done);
@@ -347,8 +403,7 @@ BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
     m_outputDrained = false;
     m_pending = PendingWrite { &overlapped, static_cast<const unsigned char*>(buffer), count, 0, queuedBefore,
                                std::nullopt };
-    const auto total = static_cast<std::uint64_t>(m_timeouts.WriteTotalTimeoutMultiplier) * count
-        + m_timeouts.WriteTotalTimeoutConstant;
+    const std::uint64_t total = writeTimeLimit(count);
     if (total)
         m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);
 
@@ -360,7 +415,7 @@ BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
     case Progress::Failed:
         // Refused at once: nothing is under way.
         finishWrite(base::windowsErrorFromErrno(error), m_pending.handed, done);
-        return failWithErrno(error);
+        return fail(error);
     case Progress::Waiting:
         break;
     }
@@ -383,8 +438,10 @@ BOOL TermiosDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
             m_outputDrained = true;
             return finishWrite(ERROR_SUCCESS, m_pending.size, done);
         }
-        if (progress == Progress::Failed)
-            return finishWrite(base::windowsErrorFromErrno(error), m_pending.handed, done);
+        if (progress == Progress::Failed) {
+            finishWrite(base::windowsErrorFromErrno(error), m_pending.handed, done);
+            return fail(error);
+        }
         if (m_pending.deadline && Clock::now() >= *m_pending.deadline)
             return finishTimedOutWrite(done);
         if (!wait) {

@@ -4,6 +4,7 @@
 #include "device.h"
 #include "open_failure.h"
 #include "platform/comm_line.h"
+#include "termios_modem.h"
 
 #include <chrono>
 #include <memory>
@@ -19,15 +20,11 @@ public:
     static std::unique_ptr<TermiosDevice> open(const std::string& path, DWORD& error, OpenFailureFacts& failure);
     ~TermiosDevice() override;
 
-    BOOL setMask(DWORD mask) override;
-    BOOL getMask(DWORD& mask) override;
-    BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
     BOOL purge(DWORD flags) override;
-    BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
-    BOOL getTimeouts(COMMTIMEOUTS& timeouts) override;
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
+    BOOL modemStatus(DWORD& status) override;
     BOOL clearError(DWORD& errors, COMSTAT& status) override;
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
@@ -47,7 +44,13 @@ private:
     };
     enum class Progress { Done, Waiting, Failed };
 
-    explicit TermiosDevice(int fd);
+    TermiosDevice(int fd, std::string path);
+    // Fails with the Windows meaning of `error`; a device that went away says so in the
+    // detail, traced at its first failure only.
+    BOOL fail(int error);
+    // ERROR_INVALID_FUNCTION: the line has no modem lines for `what` ("raise DTR").
+    BOOL failWithoutModemLines(const char* what);
+    bool readCounts(LineCounts& counts) const;
     int applyLine(const LineConfig& line);
     void setModemLine(int line, bool high);
     bool outputHeldByDsr() const;
@@ -58,8 +61,11 @@ private:
     BOOL finishTimedOutWrite(DWORD& done);
 
     int m_fd;
-    DWORD m_mask = 0;
-    COMMTIMEOUTS m_timeouts {};
+    std::string m_path;
+    bool m_pseudoTerminal = false;  // no modem lines, and a break would vanish unseen
+    bool m_counted = false;         // the driver keeps error counters (a pseudo-terminal has none)
+    LineCounts m_counts;            // as at the last ClearCommError
+    std::string m_goneDetail;       // set once the device went away
     DCB m_dcb {};
     LineConfig m_line;
     PendingWrite m_pending;

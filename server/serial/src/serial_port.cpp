@@ -26,8 +26,14 @@ CSerialPort::~CSerialPort()
 BOOL CSerialPort::Open(const PortSettings& settings)
 {
     m_settings = settings;
-    if (settings.port < 0 || settings.port > 3)
+    if (settings.port < 0 || settings.port > 3) {
+        // The index comes from the profile's "Port" key (the dialog offers only 0..3), so the
+        // words name it: a hand-edited profile is the usual cause.
+        zendrik::base::setLastErrorDetailf(ERROR_FILE_NOT_FOUND,
+            "the stored port \"Port\"=%d (section [Zendrik] of the profile) names no port: 0..3 are COM1..COM4",
+            static_cast<int>(settings.port));
         return FALSE;
+    }
     if (m_isOpen)
         Close();
 

@@ -30,6 +30,7 @@ const char* commOpName(CommOp op)
     case CommOp::WriteFile: return "WriteFile";
     case CommOp::GetOverlappedResult: return "GetOverlappedResult";
     case CommOp::CloseHandle: return "CloseHandle";
+    case CommOp::GetCommModemStatus: return "GetCommModemStatus";
     }
     return "?";
 }
@@ -85,6 +86,24 @@ std::string FakePort::takeOutput()
     return std::exchange(m_output, {});
 }
 
+void FakePort::setModemStatus(DWORD status)
+{
+    std::lock_guard lock(m_mutex);
+    m_modemStatus = status;
+}
+
+void FakePort::addLineErrors(DWORD errors)
+{
+    std::lock_guard lock(m_mutex);
+    m_lineErrors |= errors;
+}
+
+void FakePort::removeModemLines()
+{
+    std::lock_guard lock(m_mutex);
+    m_modemLines = false;
+}
+
 std::vector<FakeCall> FakePort::calls() const
 {
     std::lock_guard lock(m_mutex);
@@ -116,6 +135,18 @@ bool FakePort::dtrHigh() const
 {
     std::lock_guard lock(m_mutex);
     return m_dtr;
+}
+
+bool FakePort::rtsHigh() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rts;
+}
+
+bool FakePort::breakOn() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_break;
 }
 
 std::optional<DWORD> FakePort::takeFailure(CommOp op)
@@ -218,7 +249,7 @@ std::unique_ptr<FakeDevice> FakeDevice::open(std::shared_ptr<FakePort> port, DWO
         return nullptr;
     }
     port->m_open = true;
-    port->m_dtr = true;  // as a Linux line raises DTR at open
+    port->m_dtr = port->m_rts = port->m_modemLines;  // as a Linux line raises DTR and RTS at open
     return std::unique_ptr<FakeDevice>(new FakeDevice(std::move(port)));
 }
 
@@ -226,7 +257,7 @@ FakeDevice::~FakeDevice()
 {
     std::lock_guard lock(m_port->m_mutex);
     m_port->m_open = false;
-    m_port->m_dtr = false;
+    m_port->m_dtr = m_port->m_rts = m_port->m_break = false;
     m_port->m_transfers.clear();
     m_port->record(succeeded(CommOp::CloseHandle));
 }
@@ -237,14 +268,8 @@ BOOL FakeDevice::setMask(DWORD mask)
     FakeCall call = succeeded(CommOp::SetCommMask, mask);
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
-    m_mask = mask;
+    Device::setMask(mask);
     return m_port->record(call);
-}
-
-BOOL FakeDevice::getMask(DWORD& mask)
-{
-    mask = m_mask;
-    return TRUE;
 }
 
 BOOL FakeDevice::setupQueues(DWORD inQueue, DWORD outQueue)
@@ -253,6 +278,7 @@ BOOL FakeDevice::setupQueues(DWORD inQueue, DWORD outQueue)
     FakeCall call = succeeded(CommOp::SetupComm, inQueue, outQueue);
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
+    Device::setupQueues(inQueue, outQueue);
     return m_port->record(call);
 }
 
@@ -274,7 +300,7 @@ BOOL FakeDevice::setTimeouts(const COMMTIMEOUTS& timeouts)
     call.timeouts = timeouts;
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
-    m_timeouts = timeouts;
+    Device::setTimeouts(timeouts);
     return m_port->record(call);
 }
 
@@ -284,7 +310,7 @@ BOOL FakeDevice::getTimeouts(COMMTIMEOUTS& timeouts)
     FakeCall call = succeeded(CommOp::GetCommTimeouts);
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
-    timeouts = m_timeouts;
+    Device::getTimeouts(timeouts);
     call.timeouts = timeouts;
     return m_port->record(call);
 }
@@ -311,7 +337,11 @@ BOOL FakeDevice::setState(const DCB& dcb)
     if (!call.line)
         return m_port->record(failed(call, ERROR_INVALID_PARAMETER));
     m_port->m_dcb = dcb;
-    m_port->m_dtr = call.line->dtrHigh;
+    if (m_port->m_modemLines) {
+        m_port->m_dtr = call.line->dtrHigh;
+        if (!call.line->rtsCtsFlow)
+            m_port->m_rts = call.line->rtsHigh;
+    }
     return m_port->record(call);
 }
 
@@ -321,10 +351,39 @@ BOOL FakeDevice::escape(DWORD function)
     FakeCall call = succeeded(CommOp::EscapeCommFunction, function);
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
-    if (function == SETDTR || function == CLRDTR)
-        m_port->m_dtr = function == SETDTR;
-    else if (function < SETXOFF || function > CLRBREAK || function == 7)
-        failed(call, ERROR_INVALID_PARAMETER);
+    if (function < SETXOFF || function > CLRBREAK || function == 7)
+        return m_port->record(failed(call, ERROR_INVALID_PARAMETER));
+    if (function >= SETRTS && !m_port->m_modemLines) {
+        m_port->record(failed(call, ERROR_INVALID_FUNCTION));
+        base::setLastErrorDetailf(ERROR_INVALID_FUNCTION, "%s: escape function %u: the test device has no modem lines",
+                                  label().c_str(), static_cast<unsigned>(function));
+        return FALSE;
+    }
+    switch (function) {
+    case SETDTR: m_port->m_dtr = true; break;
+    case CLRDTR: m_port->m_dtr = false; break;
+    case SETRTS: m_port->m_rts = true; break;
+    case CLRRTS: m_port->m_rts = false; break;
+    case SETBREAK: m_port->m_break = true; break;
+    case CLRBREAK: m_port->m_break = false; break;
+    default: break;
+    }
+    return m_port->record(call);
+}
+
+BOOL FakeDevice::modemStatus(DWORD& status)
+{
+    std::lock_guard lock(m_port->m_mutex);
+    FakeCall call = succeeded(CommOp::GetCommModemStatus);
+    if (const auto failure = m_port->takeFailure(call.op))
+        return m_port->record(failed(call, *failure));
+    if (!m_port->m_modemLines) {
+        m_port->record(failed(call, ERROR_INVALID_FUNCTION));
+        base::setLastErrorDetail(ERROR_INVALID_FUNCTION, label() + ": the test device has no modem lines");
+        return FALSE;
+    }
+    status = m_port->m_modemStatus;
+    call.value = status;
     return m_port->record(call);
 }
 
@@ -334,10 +393,11 @@ BOOL FakeDevice::clearError(DWORD& errors, COMSTAT& status)
     FakeCall call = succeeded(CommOp::ClearCommError);
     if (const auto failure = m_port->takeFailure(call.op))
         return m_port->record(failed(call, *failure));
-    errors = 0;
+    errors = std::exchange(m_port->m_lineErrors, 0);
     status = COMSTAT {};
     status.cbInQue = static_cast<DWORD>(m_port->m_input.size());
     call.value = status.cbInQue;
+    call.value2 = errors;
     return m_port->record(call);
 }
 

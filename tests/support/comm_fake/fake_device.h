@@ -17,7 +17,6 @@ public:
     ~FakeDevice() override;
 
     BOOL setMask(DWORD mask) override;
-    BOOL getMask(DWORD& mask) override;
     BOOL setupQueues(DWORD inQueue, DWORD outQueue) override;
     BOOL purge(DWORD flags) override;
     BOOL setTimeouts(const COMMTIMEOUTS& timeouts) override;
@@ -25,6 +24,7 @@ public:
     BOOL getState(DCB& dcb) override;
     BOOL setState(const DCB& dcb) override;
     BOOL escape(DWORD function) override;
+    BOOL modemStatus(DWORD& status) override;
     BOOL clearError(DWORD& errors, COMSTAT& status) override;
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
@@ -35,8 +35,6 @@ private:
     BOOL transfer(CommOp op, DWORD count, std::string bytes, DWORD& done, OVERLAPPED& overlapped);
 
     std::shared_ptr<FakePort> m_port;
-    DWORD m_mask = 0;
-    COMMTIMEOUTS m_timeouts {};
 };
 
 }  // namespace zendrik::comm

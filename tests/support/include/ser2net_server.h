@@ -45,8 +45,8 @@ private:
 // A loopback TCP port that nothing listens on at the moment of the call.
 std::uint16_t freeLoopbackPort();
 
-// Whether a socket listens on 127.0.0.1:port or [::1]:port (read from /proc/net/tcp or tcp6,
-// without connecting).
+// Whether a socket listens on 127.0.0.1:port or [::1]:port, or on the wildcard address (read
+// from /proc/net/tcp or tcp6, without connecting).
 bool listensOnLoopback(std::uint16_t port, Ser2netServer::Loopback loopback = Ser2netServer::Loopback::Ipv4);
 
 }  // namespace testsupport

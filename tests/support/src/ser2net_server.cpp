@@ -40,14 +40,17 @@ bool listensOnLoopback(std::uint16_t port, Ser2netServer::Loopback loopback)
     const bool ipv6 = loopback == Ser2netServer::Loopback::Ipv6;
     std::ifstream table(ipv6 ? "/proc/net/tcp6" : "/proc/net/tcp");
     std::string line;
+    // A socket bound to the wildcard address listens on loopback too.
     char wanted[48];
+    char wildcard[48];
     std::snprintf(wanted, sizeof wanted, "%s:%04X", ipv6 ? "00000000000000000000000001000000" : "0100007F", port);
+    std::snprintf(wildcard, sizeof wildcard, "%s:%04X", ipv6 ? "00000000000000000000000000000000" : "00000000", port);
     std::getline(table, line);  // header
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string slot, local, remote, state;
         fields >> slot >> local >> remote >> state;
-        if (local == wanted && state == "0A")
+        if ((local == wanted || local == wildcard) && state == "0A")
             return true;
     }
     return false;

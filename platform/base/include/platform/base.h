@@ -102,6 +102,9 @@ namespace zendrik::base {
 // Sets the last-error code together with its detail (and traces the failure).
 void setLastErrorDetail(DWORD code, std::string_view detail);
 void setLastErrorDetailf(DWORD code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same without the trace line, for a failure that repeats one already traced (a device
+// that went away fails every later call for the same reason).
+void setLastErrorDetailUntraced(DWORD code, std::string_view detail);
 std::string lastErrorDetail();
 // The C library's English description of an errno value, lower case ("permission denied"),
 // whatever locale the host set; for details.

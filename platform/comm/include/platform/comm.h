@@ -77,6 +77,11 @@ constexpr DWORD CE_RXPARITY = 0x0004;
 constexpr DWORD CE_FRAME = 0x0008;
 constexpr DWORD CE_BREAK = 0x0010;
 
+constexpr DWORD MS_CTS_ON = 0x0010;
+constexpr DWORD MS_DSR_ON = 0x0020;
+constexpr DWORD MS_RING_ON = 0x0040;
+constexpr DWORD MS_RLSD_ON = 0x0080;
+
 struct COMMTIMEOUTS {
     DWORD ReadIntervalTimeout;
     DWORD ReadTotalTimeoutMultiplier;
@@ -104,8 +109,18 @@ BOOL SetupComm(HANDLE file, DWORD inQueue, DWORD outQueue);
 BOOL PurgeComm(HANDLE file, DWORD flags);
 BOOL SetCommTimeouts(HANDLE file, const COMMTIMEOUTS* timeouts);
 BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
+// DTR, RTS, break and this side's XON/XOFF hold. A device without modem lines (a
+// pseudo-terminal, a raw network port) fails the line and break functions with
+// ERROR_INVALID_FUNCTION, as a driver without them does.
 BOOL EscapeCommFunction(HANDLE file, DWORD function);
-// Reports the input-queue count (one ioctl on a termios line) and clears the error state.
+// EscapeCommFunction with SETBREAK and CLRBREAK.
+BOOL SetCommBreak(HANDLE file);
+BOOL ClearCommBreak(HANDLE file);
+// The input lines now, as MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON; a device without
+// modem lines fails with ERROR_INVALID_FUNCTION.
+BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus);
+// Reports the input-queue count and the line errors (CE_ flags) seen since the last call,
+// and clears them.
 BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status);
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // The headless desktop: a 1024 x 768 screen in memory. Tests and the inspector read its
 // pictures and feed it input, which then takes the same road as input from a display.
-#include "input/keyboard_layout.h"
 #include "desktop/presenter.h"
 #include "draw/surface.h"
+#include "input/keyboard_layout.h"
 #include "platform/window/headless_desktop.h"
 
 #include <cstdint>
@@ -80,19 +80,14 @@ Picture screenPicture()
     screen.width = size.cx;
     screen.height = size.cy;
     screen.pixels.assign(static_cast<std::size_t>(size.cx) * size.cy, pixelOf(GetSysColor(COLOR_BACKGROUND)));
-    Lock lock = lockState();
-    const auto& tops = state().topLevels;
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        Window* w = *it;
-        if (w->messageOnly || !w->isVisibleSelf() || !w->surface)
-            continue;
-        Picture p = w->surface->picture();
+    for (const ShownSurface& w : shownSurfaces()) {
+        Picture p = w.surface->picture();
         for (int y = 0; y < p.height; ++y) {
-            int sy = w->rect.top + y;
+            int sy = w.rect.top + y;
             if (sy < 0 || sy >= screen.height)
                 continue;
             for (int x = 0; x < p.width; ++x) {
-                int sx = w->rect.left + x;
+                int sx = w.rect.left + x;
                 if (sx >= 0 && sx < screen.width)
                     screen.pixels[static_cast<std::size_t>(sy) * screen.width + sx] = p.at(x, y);
             }
@@ -103,11 +98,8 @@ Picture screenPicture()
 
 Picture windowPicture(HWND hwnd)
 {
-    Lock lock = lockState();
-    Window* w = findWindow(hwnd);
-    if (!w || w->isChild() || !w->surface || !w->isVisibleSelf())
-        return Picture {};
-    return w->surface->picture();
+    const ShownSurface w = shownSurface(hwnd);
+    return w.surface ? w.surface->picture() : Picture {};
 }
 
 void injectMouseMove(int x, int y)

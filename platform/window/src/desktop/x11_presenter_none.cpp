@@ -3,9 +3,10 @@
 
 namespace zendrik::window {
 
-std::unique_ptr<Presenter> makeX11Presenter(const char* display)
+std::unique_ptr<Presenter> makeX11Presenter(const char* display, std::string& why)
 {
     (void)display;
+    why = "X11 support was not built (no XCB development packages)";
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // Dialogs from templates: creation, the dialog window procedure, modal loops and their end.
 #include "dialog/dialog_internal.h"
+#include "platform/base.h"
 
 #include <algorithm>
 #include <mutex>
@@ -242,6 +243,14 @@ bool hasEnded(HWND dialog, INT_PTR& result)
     return ended;
 }
 
+// Which loop a script waits in shows in the trace: the dialog's handle and title.
+[[gnu::cold]] void traceModalStart(HWND hwnd, HWND owner)
+{
+    char title[128] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    zendrik::base::trace("window", "modal dialog %p \"%s\" starts (owner %p)", static_cast<void*>(hwnd), title, static_cast<void*>(owner));
+}
+
 }  // namespace
 
 namespace dialogs {
@@ -315,8 +324,13 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialog, HWND paren
 {
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     HWND hwnd = createDialog(dialog, parent, proc, initParam, true);
-    if (!hwnd)
+    if (!hwnd) {
+        if (zendrik::base::tracing())
+            zendrik::base::trace("window", "modal dialog not made (error %lu): result -1", static_cast<unsigned long>(GetLastError()));
         return -1;
+    }
+    if (zendrik::base::tracing())
+        traceModalStart(hwnd, owner);
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
@@ -326,6 +340,8 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialog, HWND paren
     while (!hasEnded(hwnd, result)) {
         if (!GetMessageA(&msg, nullptr, 0, 0)) {
             PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop must see it too
+            if (zendrik::base::tracing())
+                zendrik::base::trace("window", "modal dialog %p: WM_QUIT (%d) ends its loop", static_cast<void*>(hwnd), static_cast<int>(msg.wParam));
             break;
         }
         if (!IsDialogMessageA(hwnd, &msg)) {
@@ -337,6 +353,8 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialog, HWND paren
         EnableWindow(owner, TRUE);
     if (IsWindow(hwnd))
         DestroyWindow(hwnd);
+    if (zendrik::base::tracing())
+        zendrik::base::trace("window", "modal dialog %p ends: result %lld", static_cast<void*>(hwnd), static_cast<long long>(result));
     return result;
 }
 

@@ -1,7 +1,7 @@
 // Device contexts on windows, memory bitmaps and the screen; BeginPaint and EndPaint.
 #include "draw/dc.h"
-#include "manager/frame_layout.h"
-#include "manager/placement.h"
+#include "model/frame_layout.h"
+#include "model/presenter.h"
 
 #include <algorithm>
 #include <mutex>

@@ -2,9 +2,9 @@
 // attributes it draws with.
 #pragma once
 
-#include "manager/core.h"
 #include "draw/gdi_objects.h"
 #include "draw/raster.h"
+#include "model/window_geometry.h"
 
 #include <memory>
 #include <vector>

@@ -33,6 +33,13 @@ std::mutex& libraryMutex()
     return *m;
 }
 
+// Without its face text keeps fixed metrics but shows no glyphs; the trace says why.
+void traceFontFailure(const char* file, int pixelSize, const char* what, int error = 0)
+{
+    if (base::tracing())
+        base::trace("window", "font %s at %d px %s (FreeType error %d); fixed metrics instead", file, pixelSize, what, error);
+}
+
 }  // namespace
 
 FontFace::FontFace(FontWeight weight, int pixelSize)
@@ -48,12 +55,22 @@ FontFace::FontFace(FontWeight weight, int pixelSize)
     std::lock_guard lock(libraryMutex());
     FT_Library lib = library();
     FT_Face face = nullptr;
-    if (!lib || FT_New_Face(lib, weight == FontWeight::Bold ? boldFile : regularFile, 0, &face) != 0)
-        return;
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
-        FT_Done_Face(face);
+    const char* file = weight == FontWeight::Bold ? boldFile : regularFile;
+    if (!lib) {
+        traceFontFailure(file, pixelSize, "FreeType did not start");
         return;
     }
+    if (FT_Error error = FT_New_Face(lib, file, 0, &face); error != 0) {
+        traceFontFailure(file, pixelSize, "cannot be opened as a font", error);
+        return;
+    }
+    if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)); error != 0) {
+        FT_Done_Face(face);
+        traceFontFailure(file, pixelSize, "has no such size", error);
+        return;
+    }
+    if (base::tracing())
+        base::trace("window", "font %s at %d px loaded", file, pixelSize);
     m_face = face;
     const FT_Size_Metrics& sm = face->size->metrics;
     m_metrics.ascent = static_cast<int>((sm.ascender + 63) >> 6);

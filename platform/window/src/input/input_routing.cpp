@@ -2,9 +2,9 @@
 // pointer (or the capture or focus window), then aimed at a window on that thread when the
 // thread takes it, so hit tests run on the owner thread as the window procedures expect.
 #include "manager/core.h"
-#include "manager/frame_layout.h"
 #include "manager/placement.h"
-#include "desktop/presenter.h"
+#include "model/frame_layout.h"
+#include "model/presenter.h"
 #include "queue/queue_parts.h"
 
 #include <cstdlib>
@@ -388,19 +388,6 @@ void noteInputTaken(const QueuedInput& in)
         applyKey(s.keyState, in.raw.virtualKey, in.raw.down);
     else if (in.raw.kind == RawInput::Kind::MouseButton)
         applyKey(s.keyState, buttonKey(in.raw.button), in.raw.down);
-}
-
-bool windowFilterMatches(HWND msgHwnd, HWND filter)
-{
-    if (!filter)
-        return true;
-    if (filter == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)))
-        return msgHwnd == nullptr;
-    if (msgHwnd == filter)
-        return true;
-    Window* w = findWindow(msgHwnd);
-    Window* f = findWindow(filter);
-    return w && f && isDescendantOf(w, f);
 }
 
 }  // namespace zendrik::window

@@ -9,8 +9,8 @@
 
 namespace zendrik::window {
 
-// Serves the requests that are waiting, if inspection is on. Called by the message functions
-// without the state lock.
+// Serves the requests that are waiting, if inspection is on. The queue calls it through its
+// pump hook, without the state lock.
 void serveInspector();
 // Readable while a client waits; -1 when inspection is off. Waits add it to their poll.
 int inspectorDescriptor();

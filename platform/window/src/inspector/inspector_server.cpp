@@ -2,8 +2,9 @@
 // keys into a window, and take a window's picture as PNG.
 #include "inspector/inspector.h"
 
-#include "manager/core.h"
 #include "dialog/dialog_internal.h"
+#include "manager/core.h"
+#include "queue/pump_hook.h"
 #include "platform/window/headless_desktop.h"
 
 #include <cerrno>
@@ -345,6 +346,14 @@ void serveInspector()
         it = waiting.erase(it);
     }
 }
+
+namespace {
+
+// The queue serves the inspector through its pump hook; it includes nothing of it.
+constexpr PumpHook kInspectorHook { &serveInspector, &inspectorDescriptor };
+[[maybe_unused]] const bool g_inspectorHooked = (setPumpHook(&kInspectorHook), true);
+
+}  // namespace
 
 namespace inspector {
 

@@ -1,8 +1,9 @@
 // The default window procedure: text, close, painting, the non-client area and activation.
 #include "manager/core.h"
-#include "manager/frame_layout.h"
 #include "manager/nonclient.h"
 #include "manager/placement.h"
+#include "model/frame_layout.h"
+#include "model/presenter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Rectangles, coordinates and window placement.
 #include "manager/core.h"
-#include "manager/frame_layout.h"
-#include "desktop/presenter.h"
+#include "model/frame_layout.h"
+#include "model/presenter.h"
 
 #include <algorithm>
 
@@ -93,65 +93,6 @@ BOOL UnionRect(RECT* d, const RECT* a, const RECT* b)
     *d = RECT { std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom) };
     return TRUE;
 }
-
-namespace zendrik::window {
-
-FrameLayout layoutOf(const Window& w)
-{
-    return layoutFrame(w.style, w.exStyle, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top,
-                       (w.style & WS_VSCROLL) != 0, (w.style & WS_HSCROLL) != 0);
-}
-
-RECT clientRectOf(const Window& w)
-{
-    FrameLayout l = layoutOf(w);
-    return RECT { 0, 0, l.client.right - l.client.left, l.client.bottom - l.client.top };
-}
-
-POINT windowOriginOnScreen(const Window& w)
-{
-    POINT p { w.rect.left, w.rect.top };
-    if (w.isChild() && w.parent) {
-        POINT base = clientOriginOnScreen(*w.parent);
-        p.x += base.x;
-        p.y += base.y;
-    }
-    return p;
-}
-
-POINT clientOriginOnScreen(const Window& w)
-{
-    POINT p = windowOriginOnScreen(w);
-    FrameLayout l = layoutOf(w);
-    return POINT { p.x + l.client.left, p.y + l.client.top };
-}
-
-Window* topLevelOf(Window* w)
-{
-    while (w && w->isChild() && w->parent)
-        w = w->parent;
-    return w;
-}
-
-bool isEffectivelyVisible(const Window& w)
-{
-    for (const Window* p = &w; p; p = p->isChild() ? p->parent : nullptr) {
-        if (!p->isVisibleSelf() || p->lifecycle == Lifecycle::Gone)
-            return false;
-    }
-    return true;
-}
-
-bool isDescendantOf(const Window* w, const Window* ancestor)
-{
-    for (; w; w = w->isChild() ? w->parent : nullptr) {
-        if (w == ancestor)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace zendrik::window
 
 int GetSystemMetrics(int index)
 {

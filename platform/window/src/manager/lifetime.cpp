@@ -1,10 +1,9 @@
 // Creating and destroying windows, and the creation hooks that a class library uses to
 // attach its window objects.
 #include "manager/lifetime.h"
-#include "manager/placement.h"
-#include "desktop/presenter.h"
-#include "queue/queue_parts.h"
 #include "draw/surface.h"
+#include "manager/placement.h"
+#include "model/presenter.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Drawing the non-client area in the classic look: 3-D frame, caption bar with its title and
 // close box, and the standard scroll bars.
-#include "manager/frame_layout.h"
 #include "manager/nonclient.h"
+#include "model/frame_layout.h"
 
 namespace zendrik::window {
 

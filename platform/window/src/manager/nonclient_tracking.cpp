@@ -1,5 +1,5 @@
-#include "manager/frame_layout.h"
 #include "manager/nonclient.h"
+#include "model/frame_layout.h"
 
 namespace zendrik::window {
 

@@ -1,7 +1,6 @@
 // Update rectangles. Invalidations of a window fold into one rectangle, and its thread makes
 // one WM_PAINT for it when nothing else is pending.
 #include "manager/core.h"
-#include "queue/queue_parts.h"
 
 namespace zendrik::window {
 

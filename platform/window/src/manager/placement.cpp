@@ -1,8 +1,8 @@
 // Visibility, activation, focus, enabling and position of windows.
 #include "manager/placement.h"
-#include "manager/frame_layout.h"
-#include "desktop/presenter.h"
 #include "draw/surface.h"
+#include "model/frame_layout.h"
+#include "model/presenter.h"
 
 #include <algorithm>
 
@@ -26,12 +26,6 @@ void sendSizeIfChanged(HWND hwnd, SIZE before)
     }
     if (now.cx != before.cx || now.cy != before.cy)
         sendTo(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
-}
-
-void notifyPresenter(HWND hwnd)
-{
-    if (Presenter* p = presenter())
-        p->windowChanged(hwnd);
 }
 
 void activateWindow(HWND hwnd, WPARAM how)

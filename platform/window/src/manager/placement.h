@@ -15,7 +15,5 @@ void activateNext(HWND owner);
 void sendSizeIfChanged(HWND hwnd, SIZE before);
 // The client size now. Lock held.
 SIZE clientSizeOf(const Window& w);
-// Tells the presenter that a top-level window's picture or place changed. Lock not held.
-void notifyPresenter(HWND hwnd);
 
 }  // namespace zendrik::window

@@ -1,8 +1,8 @@
 // The standard scroll bars of a window. Scroll-bar controls (SB_CTL) get the same requests as
 // SBM_ messages, which the control's own procedure serves.
-#include "manager/frame_layout.h"
 #include "manager/nonclient.h"
 #include "manager/placement.h"
+#include "model/frame_layout.h"
 
 namespace zendrik::window {
 

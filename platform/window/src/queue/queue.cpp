@@ -2,8 +2,8 @@
 // messages sent from other threads (delivered inside the call), posted messages, WM_QUIT,
 // input, then WM_PAINT and WM_TIMER, which are made only when nothing else is pending.
 #include "manager/core.h"
-#include "inspector/inspector.h"
-#include "desktop/presenter.h"
+#include "model/presenter.h"
+#include "queue/pump_hook.h"
 #include "queue/queue_parts.h"
 #include "queue/wait.h"
 
@@ -197,7 +197,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     ThreadQueue& q = currentQueue();
     if (!msg || !filterValid(hwnd))
         return FALSE;
-    serveInspector();
+    servePumpHook();
     pumpPresenter();
     deliverSentMessages(q);
     if (!takeMessage(q, msg, hwnd, filterMin, filterMax, removeFlags))

@@ -1,8 +1,9 @@
-// The parts that PeekMessageA puts together: input aimed at windows, paint and timer
-// messages made on demand.
+// The parts that PeekMessageA puts together: input aimed at windows (served by input/), timer
+// messages made on demand, the presenter's input taken in.
 #pragma once
 
 #include "manager/core.h"
+#include "model/presenter.h"
 
 namespace zendrik::window {
 
@@ -11,18 +12,11 @@ namespace zendrik::window {
 void resolveInput(ThreadQueue& queue, std::size_t index);
 // Key state, cursor and activation follow an input message as it is taken. Lock held.
 void noteInputTaken(const QueuedInput& input);
-
-// Whether a message of the window `msgHwnd` passes the window filter of PeekMessageA. Lock held.
-bool windowFilterMatches(HWND msgHwnd, HWND filter);
-
-// The first window of the thread that needs painting and passes the filter. Lock held.
-HWND findPaintWindow(const ThreadQueue& queue, HWND filter);
-
 // A due timer as WM_TIMER; with `remove` its next time is set. Lock held.
 bool takeTimer(ThreadQueue& queue, HWND filter, bool remove, MSG& out);
 // Milliseconds until the next timer of the thread is due (-1: none). Lock held.
 int nextTimerTimeout(const ThreadQueue& queue);
-// Drops the timers of a window that is being destroyed. Lock held.
-void killWindowTimers(ThreadQueue& queue, HWND hwnd);
+// Moves pending presenter input into the owner threads' queues (input/). Lock not held.
+void pumpPresenter();
 
 }  // namespace zendrik::window

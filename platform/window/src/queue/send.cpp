@@ -1,8 +1,9 @@
 // Sending: a direct call on the window's own thread; across threads the sender waits for the
 // owner's reply and serves messages sent to itself meanwhile, so two threads sending to each
 // other never deadlock.
-#include "desktop/presenter.h"
 #include "manager/core.h"
+#include "model/presenter.h"
+#include "queue/queue_parts.h"
 #include "queue/wait.h"
 
 #include <algorithm>

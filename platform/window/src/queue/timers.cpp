@@ -37,11 +37,6 @@ int nextTimerTimeout(const ThreadQueue& q)
     return next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 30));
 }
 
-void killWindowTimers(ThreadQueue& q, HWND hwnd)
-{
-    std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
-}
-
 }  // namespace zendrik::window
 
 using namespace zendrik::window;

@@ -1,6 +1,6 @@
 #include "queue/wait.h"
-#include "inspector/inspector.h"
-#include "desktop/presenter.h"
+#include "model/presenter.h"
+#include "queue/pump_hook.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,8 +81,8 @@ void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra, 
     const int presenterFd = p ? p->inputDescriptor() : -1;
     if (presenterFd >= 0)
         fds.push_back(pollfd { presenterFd, POLLIN, 0 });
-    if (int inspector = inspectorDescriptor(); inspector >= 0)
-        fds.push_back(pollfd { inspector, POLLIN, 0 });
+    if (int hook = pumpHookDescriptor(); hook >= 0)
+        fds.push_back(pollfd { hook, POLLIN, 0 });
     for (int fd : extra)
         fds.push_back(pollfd { fd, POLLIN, 0 });
     if (!queue.beginSleep()) {

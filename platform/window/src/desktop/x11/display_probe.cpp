@@ -38,8 +38,10 @@ int finishConnect(int fd, int result, Clock::time_point deadline)
     pollfd p { fd, POLLOUT, 0 };
     int error = 0;
     socklen_t length = sizeof error;
-    if (poll(&p, 1, millisecondsLeft(deadline)) != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+    const int ready = poll(&p, 1, millisecondsLeft(deadline));
+    if (ready != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
         close(fd);
+        errno = ready == 0 ? ETIMEDOUT : error != 0 ? error : errno;  // for the trace's reason
         return -1;
     }
     return fd;
@@ -69,8 +71,10 @@ int connectTcp(const std::string& host, int display, Clock::time_point deadline)
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     std::string port = std::to_string(6000 + display);
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
+        errno = ENXIO;  // no such host
         return -1;
+    }
     int fd = -1;
     for (addrinfo* a = found; a && fd < 0 && millisecondsLeft(deadline) > 0; a = a->ai_next) {
         int s = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -83,18 +87,24 @@ int connectTcp(const std::string& host, int display, Clock::time_point deadline)
 
 }  // namespace
 
-bool displayAnswers(const char* display, int timeoutMs)
+bool displayAnswers(const char* display, int timeoutMs, std::string& why)
 {
-    if (!display || !*display)
+    if (!display || !*display) {
+        why = "is empty";
         return false;
+    }
     std::string name = display;
     std::size_t colon = name.rfind(':');
-    if (colon == std::string::npos)
+    if (colon == std::string::npos) {
+        why = "is not of the form [host]:number";
         return false;
+    }
     std::string host = name.substr(0, colon);
     int number = 0;
-    if (std::sscanf(name.c_str() + colon + 1, "%d", &number) != 1 || number < 0)
+    if (std::sscanf(name.c_str() + colon + 1, "%d", &number) != 1 || number < 0) {
+        why = "is not of the form [host]:number";
         return false;
+    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int fd = -1;
     if (!host.empty() && host[0] == '/') {
@@ -107,13 +117,17 @@ bool displayAnswers(const char* display, int timeoutMs)
     } else {
         fd = connectTcp(host, number, deadline);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        why = std::string("cannot be reached (") + std::strerror(errno) + ")";
         return false;
+    }
     // Connection setup, little-endian, protocol 11.0, no authorisation: any answer (success,
     // refusal or a request to authenticate) shows a server that serves.
     const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     bool answered = false;
+    why = "took no connection setup";
     if (send(fd, setup, sizeof setup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof setup)) {
+        why = "did not answer within " + std::to_string(timeoutMs) + " ms";
         pollfd p { fd, POLLIN, 0 };
         unsigned char status = 0xFF;
         while (!answered) {
@@ -123,6 +137,8 @@ bool displayAnswers(const char* display, int timeoutMs)
             if (n != 1)
                 break;
             answered = recv(fd, &status, 1, 0) == 1 && status <= 2;
+            if (!answered)
+                why = "closed the connection without an X answer";
             break;
         }
     }

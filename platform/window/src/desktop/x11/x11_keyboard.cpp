@@ -99,6 +99,11 @@ bool X11Keyboard::load(xcb_connection_t* connection)
                                         | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
                                         | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
             xcb_xkb_select_events(connection, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, nullptr);
+            // A held key repeats as presses without releases between them, as on the platform,
+            // so a key that was down before a window had the keyboard stays told apart.
+            const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+            xcb_discard_reply(connection,
+                              xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0).sequence);
         }
     }
     return m_state != nullptr;

@@ -3,11 +3,12 @@
 // that pump messages read the connection, route its events and push changed pixels.
 #include "desktop/presenter.h"
 #include "desktop/x11/display_probe.h"
+#include "desktop/x11/held_keys.h"
 #include "desktop/x11/x11_image.h"
 #include "desktop/x11/x11_keyboard.h"
 #include "desktop/x11/x11_window_properties.h"
 #include "draw/surface.h"
-#include "manager/frame_layout.h"
+#include "platform/base.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -28,18 +29,6 @@ constexpr int kAnswerTimeoutMs = 2000;
 // A loop that polls without waiting looks at the socket at most this often; a thread that
 // sleeps wakes on the socket at once.
 constexpr std::uint64_t kLookIntervalUs = 2000;
-
-// What the presenter needs of a window, copied under the state lock.
-struct Snapshot {
-    bool exists = false;
-    bool shown = false;
-    bool active = false;
-    RECT rect {};     // screen
-    RECT content {};  // window coordinates: the part inside the frame that the X window shows
-    WindowLook look;
-    HWND owner = nullptr;
-    std::shared_ptr<Surface> surface;
-};
 
 struct XWindow {
     xcb_window_t id = 0;
@@ -181,11 +170,12 @@ public:
         checkConnection();
     }
 
-    void windowChanged(HWND hwnd) override
+    bool wantsWindowChanges() const override { return !m_lost.load(); }
+
+    void windowChanged(HWND hwnd, const TopLevelView& s) override
     {
         if (m_lost.load())
             return;
-        Snapshot s = snapshot(hwnd);
         std::lock_guard lock(m_mutex);
         SigpipeGuard guard;
         auto it = m_windows.find(hwnd);
@@ -226,33 +216,7 @@ public:
     }
 
 private:
-    Snapshot snapshot(HWND hwnd)
-    {
-        Snapshot s;
-        Lock lock = lockState();
-        auto found = state().windows.find(hwnd);
-        if (found == state().windows.end() || found->second->lifecycle == Lifecycle::Gone)
-            return s;
-        Window& w = *found->second;
-        s.exists = !w.messageOnly && !w.isChild() && w.surface;
-        if (!s.exists)
-            return s;
-        s.shown = w.isVisibleSelf() && w.lifecycle == Lifecycle::Alive;
-        s.active = w.queue && w.queue->activeWindow == hwnd && state().foreground == hwnd;
-        s.rect = w.rect;
-        // The X window shows what lies inside the frame and caption; the window manager draws
-        // its own frame around it.
-        const FrameLayout layout = layoutOf(w);
-        const LONG top = layout.hasCaption ? layout.caption.bottom : layout.frame;
-        s.content = RECT { layout.frame, top, std::max<LONG>(layout.frame + 1, widthOf(w.rect) - layout.frame),
-                           std::max<LONG>(top + 1, heightOf(w.rect) - layout.frame) };
-        s.look = lookOf(w);
-        s.owner = w.owner ? w.owner->handle : nullptr;
-        s.surface = w.surface;
-        return s;
-    }
-
-    std::unordered_map<HWND, XWindow>::iterator create(HWND hwnd, const Snapshot& s)
+    std::unordered_map<HWND, XWindow>::iterator create(HWND hwnd, const TopLevelView& s)
     {
         XWindow x;
         x.id = xcb_generate_id(m_connection);
@@ -262,7 +226,7 @@ private:
             XCB_GRAVITY_NORTH_WEST,
             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
                 | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION
-                | XCB_EVENT_MASK_FOCUS_CHANGE,
+                | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_KEYMAP_STATE,
         };
         xcb_create_window(m_connection, m_depth, x.id, m_screen->root, static_cast<std::int16_t>(s.rect.left + s.content.left),
                           static_cast<std::int16_t>(s.rect.top + s.content.top), static_cast<std::uint16_t>(widthOf(s.content)),
@@ -281,7 +245,7 @@ private:
         return m_windows.emplace(hwnd, std::move(x)).first;
     }
 
-    void update(XWindow& x, const Snapshot& s)
+    void update(XWindow& x, const TopLevelView& s)
     {
         const bool moved = s.rect.left + s.content.left != x.rect.left + x.content.left || s.rect.top + s.content.top != x.rect.top + x.content.top;
         const bool sized = widthOf(s.content) != widthOf(x.content) || heightOf(s.content) != heightOf(x.content);
@@ -410,6 +374,8 @@ private:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+            if (!(type == XCB_KEY_PRESS ? m_heldKeys.passPress(e->detail) : m_heldKeys.passRelease(e->detail)))
+                break;
             X11Keyboard::Key key = m_keyboard.translate(e->detail, e->state);
             if (!key.virtualKey)
                 break;
@@ -445,6 +411,12 @@ private:
                 break;
             m_windows.at(hwnd).focused = true;
             out.push_back(inputFor(RawInput::Kind::Activate, hwnd, m_pointer));
+            break;
+        }
+        case XCB_KEYMAP_NOTIFY: {
+            // Comes right after each focus-in: the keys that are down as we get the keyboard.
+            auto* e = reinterpret_cast<xcb_keymap_notify_event_t*>(event);
+            m_heldKeys.keymapNow(std::span<const std::uint8_t, 31>(e->keys, 31));
             break;
         }
         case XCB_FOCUS_OUT: {
@@ -518,8 +490,9 @@ private:
     // more reads, no descriptor to wait on, creating windows fails.
     void checkConnection()
     {
-        if (xcb_connection_has_error(m_connection))
-            m_lost.store(true);
+        const int error = xcb_connection_has_error(m_connection);
+        if (error && !m_lost.exchange(true) && base::tracing())
+            base::trace("window", "X connection lost (xcb error %d): no desktop from now on", error);
     }
 
     xcb_connection_t* m_connection;
@@ -527,6 +500,7 @@ private:
     std::uint8_t m_depth;
     X11Atoms m_atoms;
     X11Keyboard m_keyboard;
+    HeldKeys m_heldKeys;
     ImagePusher m_pusher;
     int m_fd = -1;    // epoll over the socket and m_kick
     int m_kick = -1;  // eventfd: m_stash holds events
@@ -566,14 +540,15 @@ bool visualFits(const xcb_setup_t* setup, const xcb_screen_t* screen, std::uint8
 
 }  // namespace
 
-std::unique_ptr<Presenter> makeX11Presenter(const char* display)
+std::unique_ptr<Presenter> makeX11Presenter(const char* display, std::string& why)
 {
-    if (!displayAnswers(display, kAnswerTimeoutMs))
+    if (!displayAnswers(display, kAnswerTimeoutMs, why))
         return nullptr;
     SigpipeGuard guard;
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(display, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
+    if (const int error = xcb_connection_has_error(connection)) {
+        why = "refused the connection (xcb error " + std::to_string(error) + ")";
         xcb_disconnect(connection);
         return nullptr;
     }
@@ -587,6 +562,7 @@ std::unique_ptr<Presenter> makeX11Presenter(const char* display)
     }
     std::uint8_t depth = 24;
     if (!screen || !visualFits(setup, screen, depth)) {
+        why = screen ? "has a visual we cannot draw on (not 24-bit TrueColor in 32-bit pixels)" : "has no such screen";
         xcb_disconnect(connection);
         return nullptr;
     }

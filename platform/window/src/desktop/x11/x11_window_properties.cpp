@@ -69,18 +69,6 @@ X11Atoms internAtoms(xcb_connection_t* c)
     return atoms;
 }
 
-WindowLook lookOf(const Window& w)
-{
-    WindowLook look;
-    look.title = w.text;
-    look.icon = w.bigIcon ? w.bigIcon : w.smallIcon ? w.smallIcon : w.windowClass ? w.windowClass->icon : nullptr;
-    // A dialog that asks for a task-bar entry (the launcher) is shown as a normal window.
-    look.dialog = w.windowClass && w.windowClass->name == "#32770" && !(w.exStyle & WS_EX_APPWINDOW);
-    look.resizable = (w.style & WS_THICKFRAME) != 0;
-    look.skipTaskbar = (w.exStyle & WS_EX_TOOLWINDOW) != 0;
-    return look;
-}
-
 std::string utf8FromAnsi(const std::string& text)
 {
     if (text.empty())

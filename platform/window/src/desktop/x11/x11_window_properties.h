@@ -2,7 +2,7 @@
 // (the conventions of ICCCM and EWMH, with the atoms interned by hand).
 #pragma once
 
-#include "manager/core.h"
+#include "model/presenter.h"
 
 #include <string>
 #include <xcb/xcb.h>
@@ -25,17 +25,6 @@ struct X11Atoms {
     xcb_atom_t netSupportingWmCheck = 0;
 };
 X11Atoms internAtoms(xcb_connection_t* connection);
-
-// The parts of a window that its X window's properties show.
-struct WindowLook {
-    std::string title;  // Windows-1252
-    HICON icon = nullptr;
-    bool dialog = false;
-    bool resizable = false;
-    bool skipTaskbar = false;
-    bool operator==(const WindowLook&) const = default;
-};
-WindowLook lookOf(const Window& w);  // state lock held
 
 // Protocols, class, process: set once when the X window is made.
 void setFixedProperties(xcb_connection_t* connection, const X11Atoms& atoms, xcb_window_t window);

@@ -31,6 +31,7 @@ enum class CommOp : std::uint8_t {
     WriteFile,
     GetOverlappedResult,
     CloseHandle,
+    GetCommModemStatus,
 };
 const char* commOpName(CommOp op);
 
@@ -39,8 +40,10 @@ struct FakeCall {
     CommOp op {};
     BOOL result = FALSE;
     DWORD error = ERROR_SUCCESS;  // last error when result is FALSE
-    DWORD value = 0;   // mask, input queue, purge flags, escape function, byte count, wait flag
-    DWORD value2 = 0;  // output queue; GetOverlappedResult: the bytes it reported
+    DWORD value = 0;   // mask, input queue, purge flags, escape function, byte count, wait flag,
+                       // the modem status reported
+    DWORD value2 = 0;  // output queue; GetOverlappedResult: the bytes it reported;
+                       // ClearCommError: the line errors reported
     DCB dcb {};        // SetCommState: the block handed in; GetCommState: the block reported
     std::optional<LineConfig> line;  // SetCommState: the line it configured, if accepted
     COMMTIMEOUTS timeouts {};        // SetCommTimeouts
@@ -69,12 +72,21 @@ public:
     void setState(const DCB& dcb);
     void queueInput(std::string_view bytes);
     std::string takeOutput();
+    // The input lines that GetCommModemStatus reports (MS_ flags; 0 at first).
+    void setModemStatus(DWORD status);
+    // Line errors (CE_ flags) that the next ClearCommError reports, and so clears.
+    void addLineErrors(DWORD errors);
+    // A line without modem lines, as a pseudo-terminal: GetCommModemStatus and the DTR, RTS
+    // and break functions fail with ERROR_INVALID_FUNCTION and a detail, changing nothing.
+    void removeModemLines();
 
     std::vector<FakeCall> calls() const;
     std::vector<CommOp> ops() const;
     void clearCalls();
     bool isOpen() const;
     bool dtrHigh() const;
+    bool rtsHigh() const;
+    bool breakOn() const;  // SETBREAK (also SetCommBreak) until CLRBREAK
 
 private:
     friend class FakeDevice;
@@ -98,6 +110,11 @@ private:
     std::string m_output;
     bool m_open = false;
     bool m_dtr = false;
+    bool m_rts = false;
+    bool m_break = false;
+    bool m_modemLines = true;
+    DWORD m_modemStatus = 0;
+    DWORD m_lineErrors = 0;
 };
 
 // Routes a COM name ("COM1".."COM4") to a fake for the life of the object.

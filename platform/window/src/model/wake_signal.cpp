@@ -1,4 +1,4 @@
-#include "queue/wake_signal.h"
+#include "model/wake_signal.h"
 
 #include <cstdint>
 #include <sys/eventfd.h>

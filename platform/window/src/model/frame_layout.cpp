@@ -1,4 +1,4 @@
-#include "manager/frame_layout.h"
+#include "model/frame_layout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // close box, scroll bars, client rectangle, hit tests, and the scroll-bar value rules.
 #pragma once
 
-#include "manager/core.h"
+#include "model/window_model.h"
 
 namespace zendrik::window {
 
