@@ -4,6 +4,7 @@
 #include "v24_monitor.h"
 
 #include "serial/serial_port.h"
+#include "dialog_driver.h"
 #include "test_support.h"
 #include "wait_until.h"
 
@@ -28,15 +29,6 @@ zendrik::ui::MonitorOptions options()
     chosen.sentColour = kSent;
     chosen.receivedColour = kReceived;
     return chosen;
-}
-
-// Serves what was sent or posted to this thread (the monitor's detach request among them).
-void serveMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
-    std::this_thread::sleep_for(1ms);
 }
 
 TEST(V24Monitor, UserInterfaceThreadByItsRunTimeClass)
@@ -105,8 +97,8 @@ TEST_F(MonitorAttach, ClosingTheWindowDetachesIt)
     ASSERT_TRUE(frame);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     // The detach waits for this thread, which owns the channel.
-    EXPECT_TRUE(waitUntil([&] { return detached(); }, serveMessages));
-    EXPECT_TRUE(waitUntil([&] { return !IsWindow(frame); }, serveMessages));
+    EXPECT_TRUE(waitUntil([&] { return detached(); }, [] { dialogtest::pump(); }));
+    EXPECT_TRUE(waitUntil([&] { return !IsWindow(frame); }, [] { dialogtest::pump(); }));
     EXPECT_TRUE(m_channel.WriteString("still writes"));
     EXPECT_EQ(m_pty.receive(12), "still writes");
 }
