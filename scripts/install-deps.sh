@@ -12,6 +12,8 @@ packages=(
   x11-xkb-utils
   # network serial ports and their tests
   ser2net
+  # a terminal program and a plain relay beside the port monitor's relay (tests, benchmark)
+  picocom socat
   # fuzzing, the second compiler, packaging, type checks, manual pages
   clang libclang-rt-14-dev lintian dpkg-dev fakeroot mypy scdoc
 )

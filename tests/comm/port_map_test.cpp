@@ -42,6 +42,10 @@ TEST(PortMap, EntriesAndDefaults)
     EXPECT_EQ(portDevicePath(2), "/dev/serial/by-id/usb-x");
     EXPECT_FALSE(zendrik::comm::overridePortDevice(5, "/dev/ttyUSB0"));
     EXPECT_FALSE(zendrik::comm::overridePortDevice(1, "ttyUSB0"));
+    EXPECT_FALSE(zendrik::comm::overridePortDevice(1, "socket://host"));
+    EXPECT_TRUE(zendrik::comm::overridePortDevice(3, "socket://[::1]:4000"));
+    EXPECT_EQ(portDevicePath(3), "socket://[::1]:4000");
+    EXPECT_TRUE(zendrik::comm::overridePortDevice(3, std::nullopt));
     EXPECT_EQ(portDevicePath(1), "/dev/ttyS0");
 }
 

@@ -139,6 +139,19 @@ TEST_F(TermiosDeviceTest, RefusedOpensReleaseEverything)
     }
 }
 
+// A device the program named for itself (a monitor given a path) is no matter of the map.
+TEST_F(TermiosDeviceTest, ADeviceTheProgramNamedIsReportedWithoutTheMap)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("Ports", "COM3", "/dev/zendrik-no-such-line", "ports.ini"));
+    ASSERT_TRUE(zendrik::comm::overridePortDevice(3, "/dev/zendrik-no-such-line"));
+    EXPECT_EQ(openPort("COM3"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(zendrik::base::lastErrorDetail(), "/dev/zendrik-no-such-line: no such device");
+    ASSERT_TRUE(zendrik::comm::overridePortDevice(3, std::nullopt));
+    EXPECT_EQ(openPort("COM3"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(zendrik::base::lastErrorDetail(), "/dev/zendrik-no-such-line: no such device (COM3 is mapped to it in ports.ini)");
+}
+
 TEST(OpenFailure, DescribesTheCauseAndWhatToDo)
 {
     using zendrik::comm::OpenFailureFacts;
@@ -161,6 +174,7 @@ TEST(OpenFailure, DescribesTheCauseAndWhatToDo)
           "/dev/ttyUSB0: busy, held by another program (COM2 is mapped to it in ports.ini)" },
         { { "COM3", "/dev/ttyACM0", true, ENOMEM, false, "", "", true, 0, "" },
           "/dev/ttyACM0: cannot allocate memory (COM3 is mapped to it in ports.ini)" },
+        { { "", "/dev/pts/99", true, ENOENT, false, "", "", true, 0, "" }, "/dev/pts/99: no such device" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.detail);

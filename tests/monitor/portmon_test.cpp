@@ -13,9 +13,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -34,7 +36,8 @@ using testsupport::readFile;
 class Monitor {
 public:
     // `environment` entries ("NAME=value") are added to this process's for the child only.
-    explicit Monitor(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+    explicit Monitor(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                     const char* program = ZENDRIK_PORTMON)
     {
         int in[2];
         int out[2];
@@ -44,7 +47,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> all = { ZENDRIK_PORTMON };
+        std::vector<std::string> all = { program };
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (const std::string& argument : all)
@@ -113,6 +116,12 @@ public:
         int status = 0;
         waitpid(std::exchange(m_pid, -1), &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Sends `signal` and waits for the end; the exit status, -1 otherwise.
+    int stop(int signal)
+    {
+        kill(m_pid, signal);
+        return finish();
     }
     void killHard()
     {
@@ -455,6 +464,343 @@ TEST(PortMonitorProgram, WatchesANetworkPortThroughTheServerGoingAwayAndBack)
     EXPECT_EQ(pty.receive(4), "more");
     EXPECT_EQ(monitor.finish(), 0);
     expectBothColours(png);
+}
+
+// The line given on the command line reaches the device, for this run only. A pseudo-terminal
+// keeps the rate, the stop bits and the flow control; it always reports 8 data bits, no parity.
+TEST(PortMonitorProgram, OpensADevicePathAtTheRateAndFramingOfTheCommandLine)
+{
+    testsupport::ConfigHome home;
+    testsupport::PtyPair pty;
+    const struct {
+        std::vector<std::string> line;
+        speed_t speed;
+        bool twoStopBits;
+        tcflag_t flowC;
+        tcflag_t flowI;
+        const char* shown;
+    } rows[] = {
+        { { "7E2", "-b", "115200" }, B115200, true, 0, 0, "line 115200 bit/s 7E2, flow none" },
+        { { "8N1", "--baud", "921600", "--flow", "rtscts" }, B921600, false, CRTSCTS, 0,
+          "line 921600 bit/s 8N1, flow rtscts" },
+        { { "--flow", "xonxoff" }, B9600, false, 0, IXON | IXOFF, "line 9600 bit/s 8N1, flow xonxoff" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        std::vector<std::string> arguments = { "--headless", pty.devicePath() };
+        arguments.insert(arguments.end(), row.line.begin(), row.line.end());
+        Monitor monitor(arguments);
+        ASSERT_TRUE(monitor.waitFor(pty.devicePath() + " ! monitoring " + pty.devicePath() + "\n"));
+        ASSERT_TRUE(monitor.waitFor(pty.devicePath() + " ! " + row.shown + "\n"));
+        termios line {};
+        ASSERT_EQ(tcgetattr(pty.controllerFd(), &line), 0);
+        EXPECT_EQ(cfgetospeed(&line), row.speed);
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, row.twoStopBits);
+        EXPECT_EQ(line.c_cflag & CRTSCTS, row.flowC);
+        EXPECT_EQ(line.c_iflag & (IXON | IXOFF), row.flowI);
+        monitor.type("ping\n");
+        EXPECT_EQ(pty.receive(5), "ping\n");
+        pty.send("pong\n");
+        ASSERT_TRUE(monitor.waitFor(pty.devicePath() + " < pong\\n\n"));
+        EXPECT_EQ(monitor.finish(), 0);
+    }
+    // The stored parameters were not touched.
+    EXPECT_FALSE(std::filesystem::exists(home.zendrikDir() + "/zendrik.ini"));
+}
+
+TEST(PortMonitorProgram, OpensANetworkPortNamedOnTheCommandLine)
+{
+    ASSERT_TRUE(testsupport::Ser2netServer::available()) << "ser2net is not installed (scripts/install-deps.sh installs it)";
+    testsupport::ConfigHome home;
+    testsupport::PtyPair pty;
+    testsupport::Ser2netServer server(pty.devicePath(), testsupport::Ser2netServer::Protocol::Raw);
+    ASSERT_TRUE(server.running());
+    Monitor monitor({ "--headless", server.url() });
+    ASSERT_TRUE(monitor.waitFor(server.url() + " ! monitoring " + server.url() + "\n"));
+    monitor.type("Q\xff");
+    EXPECT_EQ(pty.receive(2), "Q\xff");
+    pty.send("A\r\n");
+    ASSERT_TRUE(monitor.waitFor(server.url() + " < A\\r\\n\n"));
+    EXPECT_EQ(monitor.finish(), 0);
+}
+
+// A port that does not open is explained as zendrik-ports test explains it.
+TEST(PortMonitorProgram, ExplainsAPortThatDoesNotOpenAsThePortsToolDoes)
+{
+    testsupport::ConfigHome home;
+    mapPort(4, "/dev/zendrik-no-such-device");
+    const auto monitor = testsupport::runProgram(ZENDRIK_PORTMON, { "--headless", "COM4" });
+    const auto tool = testsupport::runProgram(ZENDRIK_PORTS_TOOL, { "test", "COM4" });
+    EXPECT_EQ(monitor.status, 1);
+    EXPECT_EQ(tool.status, 1);
+    EXPECT_EQ(tool.err, "COM4 (/dev/zendrik-no-such-device): no such device (COM4 is mapped to it in ports.ini)\n");
+    EXPECT_EQ(monitor.err, "zendrik-portmon: cannot open " + tool.err);
+
+    // A device named on the command line owes nothing to the map.
+    const auto direct = testsupport::runProgram(ZENDRIK_PORTMON, { "--headless", "/dev/zendrik-no-such-device" });
+    EXPECT_EQ(direct.status, 1);
+    EXPECT_EQ(direct.err, "zendrik-portmon: cannot open /dev/zendrik-no-such-device: no such device\n");
+    const std::string url = "socket://127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort());
+    const auto network = testsupport::runProgram(ZENDRIK_PORTMON, { "--headless", url });
+    EXPECT_EQ(network.status, 1);
+    EXPECT_EQ(network.err.rfind("zendrik-portmon: cannot open " + url + ": ", 0), 0u) << network.err;
+    EXPECT_EQ(network.err.find("COM"), std::string::npos) << network.err;
+}
+
+// The small program on a relay's link: a raw line at a rate of its choice.
+class LinkClient {
+public:
+    explicit LinkClient(const std::string& path, speed_t speed = B19200)
+        : m_fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC))
+    {
+        termios line {};
+        if (m_fd < 0 || tcgetattr(m_fd, &line) != 0)
+            return;
+        cfmakeraw(&line);
+        cfsetspeed(&line, speed);
+        tcsetattr(m_fd, TCSANOW, &line);
+    }
+    ~LinkClient()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    LinkClient(const LinkClient&) = delete;
+    LinkClient& operator=(const LinkClient&) = delete;
+
+    bool opened() const { return m_fd >= 0; }
+    void send(const std::string& bytes) const
+    {
+        ASSERT_EQ(write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // What came until `end` (included), or all that came when the time is up.
+    std::string receiveUntil(const std::string& end, std::chrono::milliseconds timeout = 5s) const
+    {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline
+                                                                                     - std::chrono::steady_clock::now());
+            pollfd p { m_fd, POLLIN, 0 };
+            if (left <= 0ms || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char c = 0;
+            if (read(m_fd, &c, 1) != 1)
+                break;
+            got += c;
+        }
+        return got;
+    }
+
+private:
+    int m_fd;
+};
+
+// The traffic lines of `port` in a log, as "> text" and "< text".
+std::vector<std::string> trafficOn(const std::string& log, const std::string& port)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(log)) {
+        for (const char* direction : { " > ", " < " }) {
+            const auto at = line.find(" " + port + direction);
+            if (at != std::string::npos)
+                lines.push_back(line.substr(at + port.size() + 2));
+        }
+    }
+    return lines;
+}
+
+// The instrument's exchange as a client sees it, byte for byte, 0x00 and 0xFF included.
+void talkToTheInstrument(const LinkClient& client, std::vector<std::string>& readings)
+{
+    client.send("*IDN?\r\n");
+    EXPECT_EQ(client.receiveUntil("\r\n"), "Orvella Instruments,VD-1,0001,1.0\r\n");
+    client.send("MEAS?\r\n");
+    readings.push_back(client.receiveUntil("\r\n"));
+    EXPECT_TRUE(std::regex_match(readings.back(), std::regex(R"(\+\d\.\d{4}\r\n)"))) << readings.back();
+    client.send(std::string("\x00\xff junk\r\n", 9));
+    EXPECT_EQ(client.receiveUntil("\r\n"), "ERROR: unknown command\r\n");
+}
+
+TEST(PortMonitorRelay, PassesAProgramsExchangeWithAnInstrumentAndRecordsItForReplay)
+{
+    testsupport::ConfigHome home;
+    testsupport::TempDir dir;
+    testsupport::ChildProcess instrument(ZENDRIK_VDEVICE, {});
+    const auto device = instrument.readLine();
+    ASSERT_TRUE(device);
+    const std::string link = dir.file("instrument");
+    const std::string log = dir.file("relay.log");
+    const std::string record = dir.file("relay.rec");
+    const std::string png = dir.file("relay.png");
+    Monitor relay({ "--headless", "--time", "relative", "--log", log, "--record", record, "--png", png, "--relay",
+                    *device, "8N1", "--link", link });
+    ASSERT_TRUE(relay.waitFor(*device + " ! relaying to " + link + " (/dev/pts/"));
+    std::vector<std::string> readings;
+    {
+        LinkClient client(link);
+        ASSERT_TRUE(client.opened());
+        talkToTheInstrument(client, readings);
+    }
+    // A terminal program from the distribution, through the same link after the first closed.
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/picocom")) << "picocom is not installed (scripts/install-deps.sh)";
+    Monitor picocom({ "-q", "-b", "19200", "-x", "1000", link }, {}, "/usr/bin/picocom");
+    picocom.type("*IDN?\r");
+    ASSERT_TRUE(picocom.waitFor("Orvella Instruments,VD-1,0001,1.0\r\n"));
+    EXPECT_EQ(picocom.finish(), 0);
+    ASSERT_TRUE(relay.waitFor(*device + " < Orvella"));
+    ASSERT_TRUE(relay.waitFor("\\r\\n\n"));
+
+    EXPECT_EQ(relay.stop(SIGTERM), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link goes with the relay";
+    expectBothColours(png);  // the window shows both directions
+    const std::vector<std::string> expected = {
+        R"(> *IDN?\r\n)", R"(< Orvella Instruments,VD-1,0001,1.0\r\n)", R"(> MEAS?\r\n)",
+        "< " + readings[0].substr(0, 7) + R"(\r\n)", R"(> \x00\xFF junk\r\n)", R"(< ERROR: unknown command\r\n)",
+        R"(> *IDN?\r)", R"(< Orvella Instruments,VD-1,0001,1.0\r\n)",
+    };
+    std::vector<std::string> seen = trafficOn(readFile(log), *device);
+    // A reply may come in two reads; the timeline joins them on one line.
+    EXPECT_EQ(seen, expected) << readFile(log);
+
+    // The record replays to the same client: the same bytes come back.
+    testsupport::ChildProcess replay(ZENDRIK_VDEVICE, { "--replay", record });
+    const auto replayed = replay.readLine();
+    ASSERT_TRUE(replayed);
+    {
+        LinkClient client(*replayed);
+        std::vector<std::string> again;
+        talkToTheInstrument(client, again);
+        EXPECT_EQ(again, readings);
+        client.send("*IDN?\r");
+        EXPECT_EQ(client.receiveUntil("\r\n"), "Orvella Instruments,VD-1,0001,1.0\r\n");
+    }
+    replay.signal(SIGTERM);
+    EXPECT_EQ(replay.wait(), 0) << replay.errors();
+}
+
+// What programs set on their links (stty here) reaches each relay's real port; the data bits
+// and parity stay as the relay's command line gave them, since a pseudo-terminal has none.
+TEST(PortMonitorRelay, CarriesEachProgramsLineSettingsToItsRealPort)
+{
+    testsupport::ConfigHome home;
+    testsupport::TempDir dir;
+    testsupport::PtyPair first;
+    testsupport::PtyPair second;
+    const std::string firstLink = dir.file("first");
+    const std::string secondLink = dir.file("second");
+    Monitor relay({ "--headless", "-b", "9600", "--relay", first.devicePath(), "7E1", "--link", firstLink, "--relay",
+                    second.devicePath(), "--link", secondLink });
+    ASSERT_TRUE(relay.waitFor(second.devicePath() + " ! relaying to " + secondLink));
+    const struct {
+        testsupport::PtyPair* real;
+        std::string link;
+        std::vector<std::string> stty;
+        const char* shown;
+        speed_t speed;
+        bool twoStopBits;
+        tcflag_t flowC;
+        tcflag_t flowI;
+    } rows[] = {
+        { &first, firstLink, { "115200", "cstopb", "crtscts" }, "line 115200 bit/s 7E2, flow rtscts", B115200, true,
+          CRTSCTS, 0 },
+        { &second, secondLink, { "230400" }, "line 230400 bit/s 8N1, flow none", B230400, false, 0, 0 },
+        { &first, firstLink, { "57600", "-cstopb", "-crtscts", "ixon" }, "line 57600 bit/s 7E1, flow xonxoff", B57600,
+          false, 0, IXON | IXOFF },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        std::vector<std::string> arguments = { "-F", row.link };
+        arguments.insert(arguments.end(), row.stty.begin(), row.stty.end());
+        const auto stty = testsupport::runProgram("/bin/stty", arguments);
+        ASSERT_EQ(stty.status, 0) << stty.err;
+        ASSERT_TRUE(relay.waitFor(row.real->devicePath() + " ! " + row.shown + ", set on " + row.link + "\n"));
+        termios line {};
+        ASSERT_EQ(tcgetattr(row.real->controllerFd(), &line), 0);
+        EXPECT_EQ(cfgetospeed(&line), row.speed);
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, row.twoStopBits);
+        EXPECT_EQ(line.c_cflag & CRTSCTS, row.flowC);
+        EXPECT_EQ(line.c_iflag & (IXON | IXOFF), row.flowI);
+    }
+    // Bytes pass both ways on each relay.
+    for (auto* real : { &first, &second }) {
+        LinkClient client(real == &first ? firstLink : secondLink);
+        client.send("to the device\n");
+        EXPECT_EQ(real->receive(14), "to the device\n");
+        real->send("to the program\n");
+        EXPECT_EQ(client.receiveUntil("\n"), "to the program\n");
+    }
+    EXPECT_EQ(relay.stop(SIGINT), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(firstLink)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(secondLink)));
+}
+
+// The program keeps its terminal while the real device is away and comes back.
+TEST(PortMonitorRelay, OutlivesAnUnplugOfTheRealDevice)
+{
+    testsupport::ConfigHome home;
+    testsupport::TempDir dir;
+    const std::string device = dir.file("usb-Maker_Cable-port0");
+    auto publish = [&](const std::string& node) {
+        const std::string fresh = device + ".new";
+        ASSERT_EQ(symlink(node.c_str(), fresh.c_str()), 0);
+        ASSERT_EQ(rename(fresh.c_str(), device.c_str()), 0);
+    };
+    auto pty = std::make_unique<testsupport::PtyPair>();
+    publish(pty->devicePath());
+    const std::string link = dir.file("link");
+    Monitor relay({ "--headless", "--relay", device, "--link", link });
+    ASSERT_TRUE(relay.waitFor(device + " ! relaying to " + link));
+    LinkClient client(link);
+    ASSERT_TRUE(client.opened());
+
+    pty.reset();
+    ASSERT_TRUE(relay.waitFor(device + " ! device removed; waiting for " + device + " to come back\n"));
+    client.send("lost");
+    ASSERT_TRUE(relay.waitFor(device + " ! not sent, the device is away: \"lost\"\n"));
+
+    pty = std::make_unique<testsupport::PtyPair>();
+    publish(pty->devicePath());
+    ASSERT_TRUE(relay.waitFor(device + " ! device back: " + device + "\n"));
+    client.send("again\n");
+    EXPECT_EQ(pty->receive(6), "again\n");
+    pty->send("back\n");
+    EXPECT_EQ(client.receiveUntil("\n"), "back\n");
+    EXPECT_EQ(relay.stop(SIGTERM), 0);
+}
+
+TEST(PortMonitorRelay, ReplacesOnlyAStaleLinkOfARelay)
+{
+    testsupport::ConfigHome home;
+    testsupport::TempDir dir;
+    testsupport::PtyPair pty;
+    // Anything else at the path stays as it is.
+    dir.write("taken", "a file of the user's");
+    const auto refused = testsupport::runProgram(
+        ZENDRIK_PORTMON, { "--headless", "--relay", pty.devicePath(), "--link", dir.file("taken") });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(dir.file("taken") + " exists and is no link a relay left"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(readFile(dir.file("taken")), "a file of the user's");
+
+    // A relay that was killed left its link: the next one takes the path over.
+    const std::string link = dir.file("link");
+    ASSERT_EQ(symlink("/dev/pts/999999", link.c_str()), 0);
+    Monitor relay({ "--headless", "--relay", pty.devicePath(), "--link", link });
+    ASSERT_TRUE(relay.waitFor(" ! relaying to " + link));
+    const std::string target = std::filesystem::read_symlink(link).string();
+    EXPECT_NE(target, "/dev/pts/999999");
+    EXPECT_EQ(target.rfind("/dev/pts/", 0), 0u);
+
+    // A running relay's link is not taken.
+    testsupport::PtyPair other;
+    const auto second = testsupport::runProgram(ZENDRIK_PORTMON,
+                                                { "--headless", "--relay", other.devicePath(), "--link", link });
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find(link + " is the link of a running relay"), std::string::npos) << second.err;
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), target);
+    EXPECT_EQ(relay.stop(SIGTERM), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
 TEST(PortMonitorProgram, RefusesWhatItCannotDo)

@@ -1,12 +1,15 @@
 // zendrik-portmon: a port monitor for users (see README.md). Opens one or more serial ports
-// with the parameters that the library stored, shows each port's traffic in its monitor
-// window and all of it as one timeline on standard output (and in a log), sends what comes on
-// standard input to the first port, and follows a device that is unplugged and comes back.
+// with the parameters that the library stored or those of the command line, shows each port's
+// traffic in its monitor window and all of it as one timeline on standard output (and in a
+// log), sends what comes on standard input to the first port, and follows a device that is
+// unplugged and comes back. As a relay it passes another program's traffic between a
+// pseudo-terminal and the port instead of reading standard input.
 //
 // Exit status: 0, 1 when a port cannot be opened or a file cannot be written, 2 for a wrong
 // command line.
 #include "monitor_messages.h"
 #include "options.h"
+#include "port_relay.h"
 #include "port_watch.h"
 #include "session_output.h"
 
@@ -25,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +52,34 @@ void onSignal(int) { g_stop = 1; }
 constexpr int kLookMs = 5;
 // Windows of several ports are set apart so that none hides another.
 constexpr int kWindowOffset = 40;
+
+// The stored parameters with what the command line says for this run.
+PortSettings settingsFor(const PortChoice& choice, const Options& options, PortSettings settings)
+{
+    if (options.rate)
+        settings.baudRate = *options.rate;
+    if (options.handshake)
+        settings.handshake = *options.handshake;
+    if (choice.framing) {
+        settings.byteSize = choice.framing->byteSize;
+        settings.parity = choice.framing->parity;
+        settings.stopBits = choice.framing->stopBits;
+    }
+    return settings;
+}
+
+std::string readLinkTarget(const std::string& link)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink(link, error).string();
+}
+
+// Why the device refused a line: the detail names the port and the settings.
+std::string refusal()
+{
+    const std::string detail = zendrik::base::lastErrorDetail();
+    return detail.empty() ? zendrik::tools::lastErrorText() : detail;
+}
 
 // Serves this thread's messages: painting and input of the monitor windows.
 void pump()
@@ -98,18 +130,25 @@ private:
         m_pszProfileName = "zendrik.ini";
         PortSettings settings;
         LoadPortSettings(settings);
-        std::vector<int> numbers = options->ports;
-        if (numbers.empty())
-            numbers.push_back(settings.port + 1);  // as the library opens it: a bad index fails
+        std::vector<PortChoice> choices = options->ports;
+        if (choices.empty()) {
+            const int stored = settings.port + 1;  // as the library opens it: a bad index fails
+            choices.push_back(PortChoice { PortName { PortName::Kind::Com, stored, {} }, stored, std::nullopt, {} });
+        }
 
         std::vector<std::unique_ptr<PortWatch>> ports;
         std::string names;
-        for (int number : numbers) {
-            auto port = std::make_unique<PortWatch>(number, settings);
+        for (PortChoice& choice : choices) {
+            if (choice.name.kind == PortName::Kind::Device)
+                choice.name.device = std::filesystem::absolute(choice.name.device).lexically_normal().string();
+            auto port = std::make_unique<PortWatch>(choice, settingsFor(choice, *options, settings));
             if (!port->open()) {
+                // A stored index outside 0..3 names no device: the library's words say why.
+                const bool noPort = choice.slot < 1 || choice.slot > 4;
                 const std::string detail = zendrik::base::lastErrorDetail();
-                std::fprintf(stderr, "zendrik-portmon: cannot open %s: %s\n", port->name().c_str(),
-                             detail.empty() ? zendrik::tools::lastErrorText().c_str() : detail.c_str());
+                const std::string why = !noPort ? zendrik::tools::openFailureText(port->name(), port->devicePath())
+                    : port->name() + ": " + (detail.empty() ? zendrik::tools::lastErrorText() : detail);
+                std::fprintf(stderr, "zendrik-portmon: cannot open %s\n", why.c_str());
                 return 1;
             }
             names += (names.empty() ? "" : " ") + port->name();
@@ -133,10 +172,30 @@ private:
             // the timeline goes on.
             ports[i]->showWindow(monitor);
         }
-        for (const auto& port : ports)
+        for (const auto& port : ports) {
             output.note(port->name(), "monitoring " + port->devicePath());
+            output.note(port->name(), "line " + port->lineText());
+        }
 
-        loop(ports, output, *options);
+        if (options->relay) {
+            std::vector<std::unique_ptr<PortRelay>> relays;
+            for (std::size_t i = 0; i < ports.size(); ++i) {
+                auto relay = PortRelay::open(*ports[i], choices[i].link, error);
+                if (!relay) {
+                    std::fprintf(stderr, "zendrik-portmon: %s\n", error.c_str());
+                    return 1;
+                }
+                relays.push_back(std::move(relay));
+            }
+            // Said once every link is in place, so a program may open it when it reads this.
+            for (const auto& relay : relays) {
+                output.note(relay->port().name(), "relaying to " + relay->link() + " (" + readLinkTarget(relay->link())
+                                + ")");
+            }
+            relayLoop(relays, output);
+        } else {
+            loop(ports, output, *options);
+        }
         output.finish();
 
         int result = output.failed() ? 1 : 0;
@@ -150,16 +209,64 @@ private:
         return result;
     }
 
-    void watch(PortWatch& port, SessionOutput& output)
+    // What the port received since the last look.
+    std::string watch(PortWatch& port, SessionOutput& output)
     {
+        std::string bytes;
         if (port.present()) {
-            const std::string bytes = port.read();
+            bytes = port.read();
             if (!bytes.empty())
                 output.traffic(port.name(), Direction::Received, bytes);
             if (port.removed())
                 output.note(port.name(), "device removed; waiting for " + port.devicePath() + " to come back");
         } else if (port.tryReturn()) {
             output.note(port.name(), "device back: " + port.devicePath());
+        }
+        return bytes;
+    }
+
+    // One look at a relay: the program's line settings first (bytes it wrote after changing
+    // them are meant for the new line), then its bytes to the port, then the port's to it.
+    // true when bytes moved: more may be on the way, so the next look comes at once.
+    bool relayStep(PortRelay& relay, SessionOutput& output)
+    {
+        PortWatch& port = relay.port();
+        if (const auto line = relay.lineChange()) {
+            if (port.applyLine(*line))
+                output.note(port.name(), "line " + port.lineText() + ", set on " + relay.link());
+            else
+                output.note(port.name(), "line not changed, the port refused it: " + refusal());
+        }
+        const std::string fromProgram = relay.fromProgram();
+        if (!fromProgram.empty())
+            send(port, output, fromProgram, {});
+        const std::string toProgram = watch(port, output);
+        if (const std::size_t dropped = relay.toProgram(toProgram)) {
+            output.note(port.name(), std::to_string(dropped) + " bytes dropped: the program on " + relay.link()
+                            + " does not read");
+        }
+        return !fromProgram.empty() || !toProgram.empty();
+    }
+
+    void relayLoop(std::vector<std::unique_ptr<PortRelay>>& relays, SessionOutput& output)
+    {
+        std::vector<pollfd> waits(relays.size());
+        bool moved = false;
+        while (!g_stop) {
+            pump();
+            for (const auto& relay : relays) {
+                if (relay->port().windowClosed())
+                    return;
+            }
+            for (std::size_t i = 0; i < relays.size(); ++i) {
+                const short events = POLLIN | (relays[i]->hasPending() ? POLLOUT : 0);
+                waits[i] = pollfd { relays[i]->controller(), events, 0 };
+            }
+            // The real ports cannot be waited for: the wait is also the look's interval.
+            poll(waits.data(), waits.size(), moved ? 0 : kLookMs);
+            moved = false;
+            for (const auto& relay : relays)
+                moved = relayStep(*relay, output) || moved;
         }
     }
 

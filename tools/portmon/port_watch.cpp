@@ -15,10 +15,11 @@ constexpr auto kLookInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-PortWatch::PortWatch(int number, const PortSettings& settings)
-    : m_number(number), m_name("COM" + std::to_string(number)), m_settings(settings)
+PortWatch::PortWatch(const PortChoice& choice, const PortSettings& settings)
+    : m_number(choice.slot), m_name(displayName(choice)),
+      m_given(choice.name.kind == PortName::Kind::Com ? std::string() : choice.name.device), m_settings(settings)
 {
-    m_settings.port = number - 1;
+    m_settings.port = m_number - 1;
 }
 
 PortWatch::~PortWatch()
@@ -32,12 +33,44 @@ PortWatch::~PortWatch()
 
 bool PortWatch::open()
 {
-    // A USB adapter may come back as another ttyUSBn: follow it by its by-id name.
-    const std::string mapped = comm::portDevicePath(m_number);
+    // A USB adapter may come back as another ttyUSBn: follow it by its by-id name. A device
+    // named on the command line is opened through the same process-local override.
+    const std::string mapped = m_given.empty() ? comm::portDevicePath(m_number) : m_given;
     m_devicePath = stableDeviceName(mapped);
-    if (m_devicePath != mapped)
-        comm::overridePortDevice(m_number, m_devicePath);
+    if ((!m_given.empty() || m_devicePath != mapped) && !comm::overridePortDevice(m_number, m_devicePath))
+        return false;
     return m_channel.Open(m_settings) != FALSE;
+}
+
+RelayedLine PortWatch::line() const
+{
+    return RelayedLine { m_settings.baudRate, m_settings.byteSize, m_settings.stopBits, m_settings.handshake };
+}
+
+bool PortWatch::applyLine(const RelayedLine& line)
+{
+    PortSettings settings = m_settings;
+    settings.baudRate = line.rate;
+    settings.stopBits = line.stopBits;
+    settings.handshake = line.handshake;
+    if (present()) {
+        // The channel derives the whole block from its record, as at an open.
+        const PortSettings before = m_channel.m_settings;
+        m_channel.m_settings = settings;
+        if (!m_channel.Configure()) {
+            m_channel.m_settings = before;
+            return false;
+        }
+    }
+    m_settings = settings;
+    return true;
+}
+
+std::string PortWatch::lineText() const
+{
+    const Framing framing { m_settings.byteSize, m_settings.parity, m_settings.stopBits };
+    return std::to_string(m_settings.baudRate) + " bit/s " + framingText(framing) + ", flow "
+        + flowText(m_settings.handshake);
 }
 
 bool PortWatch::showWindow(const zendrik::ui::MonitorOptions& options)

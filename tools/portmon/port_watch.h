@@ -4,6 +4,8 @@
 
 #include "monitor_attach.h"
 #include "monitor_wnd.h"
+#include "options.h"
+#include "relay_line.h"
 #include "serial/serial_port.h"
 
 #include <chrono>
@@ -15,8 +17,8 @@ namespace zendrik::portmon {
 
 class PortWatch {
 public:
-    // `number` 1..4; the rest of `settings` is the stored record.
-    PortWatch(int number, const PortSettings& settings);
+    // `settings`: the stored record with this run's line options; its port is the choice's slot.
+    PortWatch(const PortChoice& choice, const PortSettings& settings);
     ~PortWatch();
     PortWatch(const PortWatch&) = delete;
     PortWatch& operator=(const PortWatch&) = delete;
@@ -27,6 +29,12 @@ public:
 
     // First open. false with the last error set when the port does not open.
     bool open();
+    // The line in force: "115200 bit/s 8N1, flow none".
+    std::string lineText() const;
+    RelayedLine line() const;
+    // Changes the rate, stop bits and handshake of the open port (and of its next open).
+    // false with the last error set when the device refuses them; the line stays as it was.
+    bool applyLine(const RelayedLine& line);
     // Makes the monitor window on this thread; false without a desktop.
     bool showWindow(const zendrik::ui::MonitorOptions& options);
     HWND frame() const { return m_frame; }
@@ -50,6 +58,7 @@ private:
 
     int m_number;
     std::string m_name;
+    std::string m_given;  // the device or network port the command line named, or ""
     PortSettings m_settings;
     std::string m_devicePath;
     CSerialPort m_channel;

@@ -132,15 +132,7 @@ int testPort(const std::string& port, std::FILE* out, std::FILE* err)
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        // The code says "Access is denied." for a held device and a forbidden one alike; the
-        // detail tells them apart (and names the holder or the group to join).
-        const std::string prefix = device + ": ";
-        std::string reason = base::lastErrorDetail();
-        if (reason.compare(0, prefix.size(), prefix) == 0)
-            reason.erase(0, prefix.size());
-        if (reason.empty())
-            reason = tools::lastErrorText();
-        std::fprintf(err, "%s (%s): %s\n", name.c_str(), device.c_str(), reason.c_str());
+        std::fprintf(err, "%s\n", tools::openFailureText(name, device).c_str());
         return kFailed;
     }
     CloseHandle(handle);

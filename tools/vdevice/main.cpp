@@ -68,7 +68,7 @@ int main(int argc, char** argv)
 
     // From here a stop signal waits for the loop, so setup and the withdrawal are never cut.
     StopSignals stop;
-    auto pty = PseudoTerminal::open(error);
+    auto pty = zendrik::tools::PseudoTerminal::open(error);
     if (!pty)
         return fail(error);
     Publication publication(pty->devicePath());

@@ -2,6 +2,7 @@
 #include "device.h"
 #include "network_device.h"
 #include "open_failure.h"
+#include "port_map.h"
 #include "termios_device.h"
 
 #include <atomic>
@@ -89,7 +90,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     } else {
         OpenFailureFacts facts;
         const auto entry = portMapEntry(number);
-        facts.port = port;
+        // A device the program named itself owes nothing to the map: the detail leaves it out.
+        facts.port = portDeviceOverridden(number) ? std::string() : port;
         facts.mapped = entry.has_value();
         facts.path = path;
         label = port + " (" + facts.path + ")";

@@ -151,6 +151,8 @@ std::string describeOpenFailure(const OpenFailureFacts& facts)
             }
         }
     }
+    if (facts.port.empty())
+        return text;
     if (facts.mapped)
         text += " (" + facts.port + " is mapped to it in ports.ini)";
     else

@@ -1,3 +1,5 @@
+#include "port_map.h"
+
 #include "platform/comm.h"
 
 #include <array>
@@ -26,13 +28,22 @@ std::array<std::optional<std::string>, 4> g_overrides;
 
 bool overridePortDevice(int number, std::optional<std::string> device)
 {
-    if (number < 1 || number > 4 || (device && (device->empty() || device->front() != '/'))) {
+    if (number < 1 || number > 4
+        || (device && (device->empty() || device->front() != '/') && !parseNetworkPort(*device))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     std::lock_guard lock(g_overrideMutex);
     g_overrides[static_cast<std::size_t>(number - 1)] = std::move(device);
     return true;
+}
+
+bool portDeviceOverridden(int number)
+{
+    if (number < 1 || number > 4)
+        return false;
+    std::lock_guard lock(g_overrideMutex);
+    return g_overrides[static_cast<std::size_t>(number - 1)].has_value();
 }
 
 std::string portDevicePath(int number)

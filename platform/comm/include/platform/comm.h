@@ -208,10 +208,11 @@ struct NetworkPort {
 // malformed value: a missing or out-of-range port, user info, a path or query after the port).
 std::optional<NetworkPort> parseNetworkPort(std::string_view value);
 
-// For this process only, port `number` (1..4) opens `device` (an absolute path) instead of
-// what the map says; nullopt gives the map back. The map file is not touched. A monitor that
-// follows a replugged adapter by its stable /dev/serial/by-id name needs this. Otherwise
-// false with ERROR_INVALID_PARAMETER.
+// For this process only, port `number` (1..4) opens `device` (an absolute path or a network
+// port value) instead of what the map says; nullopt gives the map back. The map file is not
+// touched. A monitor that follows a replugged adapter by its stable /dev/serial/by-id name, or
+// opens a device named on its command line, needs this. A refused open of such a device says
+// nothing of the map in its detail. Otherwise false with ERROR_INVALID_PARAMETER.
 bool overridePortDevice(int number, std::optional<std::string> device);
 
 // The entry of port `number` (1..4) in ports.ini; nullopt when it has none (an empty entry

@@ -1,11 +1,11 @@
-// The pseudo-terminal pair the virtual device lives on: the controller side is the device's
-// end of the cable, the device path is what a client opens as its serial port.
+// A pseudo-terminal pair for a program to open as its serial port: the controller side is the
+// far end of the cable (a virtual device, a relay), the device path is what the client opens.
 #pragma once
 
 #include <memory>
 #include <string>
 
-namespace zendrik::vdevice {
+namespace zendrik::tools {
 
 class PseudoTerminal {
 public:
@@ -27,4 +27,4 @@ private:
     std::string m_devicePath;
 };
 
-}  // namespace zendrik::vdevice
+}  // namespace zendrik::tools

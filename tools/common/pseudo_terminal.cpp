@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace zendrik::vdevice {
+namespace zendrik::tools {
 
 namespace {
 
@@ -61,4 +61,4 @@ PseudoTerminal::~PseudoTerminal()
         ::close(m_controller);
 }
 
-}  // namespace zendrik::vdevice
+}  // namespace zendrik::tools
