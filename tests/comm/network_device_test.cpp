@@ -6,6 +6,7 @@
 #include "termios2_rate.h"
 #include "test_support.h"
 #include "trace_capture.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,7 @@ protected:
     }
     bool waitForLine(const std::function<bool(const termios&)>& done) const
     {
-        for (int i = 0; i < 300; ++i) {
-            if (done(lineState()))
-                return true;
-            poll(nullptr, 0, 10);
-        }
-        return false;
+        return testsupport::waitUntil([&] { return done(lineState()); }, 3s);
     }
 
     // Another program's connection, once ser2net serves it: its byte has reached the line. A
@@ -353,8 +349,7 @@ TEST_P(NetworkPortTest, PurgeDropsWhatCameBefore)
 {
     open();
     m_pty.send("stale");
-    for (int i = 0; i < 500 && queued() < 5; ++i)
-        poll(nullptr, 0, 2);
+    testsupport::waitUntil([&] { return queued() >= 5; }, 1s);
     ASSERT_EQ(queued(), 5u);
     ASSERT_TRUE(PurgeComm(m_port, PURGE_RXCLEAR));
     EXPECT_EQ(queued(), 0u);
@@ -375,11 +370,7 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     COMSTAT status {};
     DWORD errors = 0;
     BOOL alive = TRUE;
-    for (int i = 0; i < 500 && alive; ++i) {
-        alive = ClearCommError(m_port, &errors, &status);
-        if (alive)
-            poll(nullptr, 0, 2);
-    }
+    testsupport::waitUntil([&] { return !(alive = ClearCommError(m_port, &errors, &status)); }, 1s);
     EXPECT_FALSE(alive);
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
     EXPECT_EQ(zendrik::base::lastErrorDetail(), "COM2 (" + m_server->url() + "): the server closed the connection");
