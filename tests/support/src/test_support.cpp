@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -189,18 +190,10 @@ bool waitForQueued(const std::string& devicePath, int count, std::chrono::millis
     int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    bool reached = false;
-    for (;;) {
+    const bool reached = waitUntil([&] {
         int queued = 0;
-        if (ioctl(fd, FIONREAD, &queued) == 0 && queued >= count) {
-            reached = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        usleep(1000);
-    }
+        return ioctl(fd, FIONREAD, &queued) == 0 && queued >= count;
+    }, [] { usleep(1000); }, timeout);
     close(fd);
     return reached;
 }
