@@ -33,7 +33,67 @@ struct CWinThread::StartGate {
     std::condition_variable changed;
     bool started = false;
     bool released = false;
+    bool ended = false;  // the end is signalled: what is left runs no longer than a return
 };
+
+namespace {
+
+// The module's threads, kept joinable: a thread that signalled its end still returns through
+// this module's code, so the module must not be unloaded under it. Finished threads are
+// joined when the next one starts and, last, when the module goes (this object's destructor
+// runs in its unload, before its code is unmapped); a host that unloads the library right
+// after a monitor closed would otherwise crash in the thread's last instructions.
+class ModuleThreads {
+public:
+    using Gate = std::shared_ptr<CWinThread::StartGate>;
+
+    void add(std::thread thread, Gate gate)
+    {
+        std::lock_guard lock(m_mutex);
+        m_threads.push_back({ std::move(thread), std::move(gate) });
+    }
+
+    void joinEnded()
+    {
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_threads, [&](Entry& entry) {
+                std::lock_guard gateLock(entry.gate->mutex);
+                if (!entry.gate->ended)
+                    return false;
+                ended.push_back(std::move(entry.thread));
+                return true;
+            });
+        }
+        for (std::thread& thread : ended)
+            thread.join();
+    }
+
+    ~ModuleThreads()
+    {
+        joinEnded();
+        // Still working at unload (the host did not ask DllCanUnloadNow): nothing to wait for.
+        for (Entry& entry : m_threads)
+            entry.thread.detach();
+    }
+
+private:
+    struct Entry {
+        std::thread thread;
+        Gate gate;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_threads;
+};
+
+ModuleThreads& moduleThreads()
+{
+    static ModuleThreads threads;
+    return threads;
+}
+
+}  // namespace
 
 CWinThread::CWinThread() = default;
 
@@ -60,7 +120,8 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT, void*)
     try {
         m_gate = std::make_shared<StartGate>();
         m_gate->released = !(flags & CREATE_SUSPENDED);
-        std::thread(&CWinThread::threadMain, this, m_gate).detach();
+        moduleThreads().joinEnded();
+        moduleThreads().add(std::thread(&CWinThread::threadMain, this, m_gate), m_gate);
     } catch (const std::exception&) {
         CloseHandle(m_hThread);
         m_hThread = nullptr;
@@ -147,6 +208,7 @@ void CWinThread::threadMain(std::shared_ptr<StartGate> gate)
     {
         std::lock_guard lock(gate->mutex);
         SetEvent(ended);
+        gate->ended = true;
     }
     if (autoDelete)
         CloseHandle(ended);

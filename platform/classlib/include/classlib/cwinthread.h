@@ -61,11 +61,12 @@ public:
 
     CWnd* GetMainWnd() { return m_pMainWnd; }
 
+    struct StartGate;  // shared by the thread, its object and the module's list of threads
+
 protected:
     int m_exitCode = 0;
 
 private:
-    struct StartGate;
     void threadMain(std::shared_ptr<StartGate> gate);
     std::shared_ptr<StartGate> m_gate;  // shared with the running thread
     AFX_THREADPROC m_pfnThreadProc = nullptr;
