@@ -17,10 +17,17 @@ CLASSES = {
     "V24Auto.Auto": ("V24Auto", None),
     "Zendrik.V24Auto2": ("V24Auto2", "V24Auto.Auto"),
     "Zendrik.V24Auto3": ("V24Auto3", "Zendrik.V24Auto2"),
+    "Zendrik.V24Port": ("V24Port", None),
 }
 # The README's words for arguments and results, as Python parameters and types.
-ARGUMENTS = {"—": [], "text": [("text", "str")], "16-bit integer": [("value", "int")]}
-RESULTS = {"—": "None", "Boolean": "bool", "16-bit integer": "int", "32-bit float": "float", "any": "Any"}
+_BYTES_OR_TEXT = "bytes | bytearray | memoryview | str"
+ARGUMENTS = {"—": [], "text": [("text", "str")], "16-bit integer": [("value", "int")],
+             "32-bit integer": [("value", "int")], "bytes or text": [("data", _BYTES_OR_TEXT)],
+             "bytes or text, 32-bit integer (both optional)": [("terminator", _BYTES_OR_TEXT + " = ..."),
+                                                               ("max_count", "int = ...")]}
+RESULTS = {"—": "None", "Boolean": "bool", "16-bit integer": "int", "32-bit integer": "int", "32-bit float": "float",
+           "any": "Any", "text": "str", "bytes": "bytes"}
+PROPERTIES = ("property", "read-only property")
 
 
 def parse(readme_text):
@@ -33,7 +40,7 @@ def parse(readme_text):
         elif current and line.startswith("| `"):
             cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
             name, arguments, result, description = cells[0].strip("`"), cells[1], cells[2], cells[3]
-            if arguments != "property" and arguments not in ARGUMENTS or result not in RESULTS:
+            if arguments not in PROPERTIES and arguments not in ARGUMENTS or result not in RESULTS:
                 raise ValueError("README: unknown kind in the row of %s: %r, %r" % (name, arguments, result))
             tables.setdefault(current, []).append((name, arguments, result, description))
     missing = sorted(set(CLASSES) - set(tables))
@@ -71,7 +78,7 @@ def class_stubs(tables):
         out.append("class %s(%s):" % (python_name, parent))
         out.append(_docstring("An object of %s (automation.Dispatch(%r))." % (progid, progid), "    "))
         for name, arguments, result, description in tables[progid]:
-            if arguments == "property":
+            if arguments in PROPERTIES:
                 out.append("    %s: %s" % (name, RESULTS[result]))
                 out.append(_docstring(description, "    "))
                 continue
@@ -79,7 +86,7 @@ def class_stubs(tables):
             slash = ", /" if ARGUMENTS[arguments] else ""
             out.append("    def %s(self%s%s) -> %s:" % (name, parameters, slash, RESULTS[result]))
             out.append(_docstring(description, "        "))
-        if python_name == "V24Auto":
+        if base is None:
             # The typed classes give up the catch-all, so that a misspelt member is reported.
             out.append("    __getattr__: None  # type: ignore[misc, assignment]")
         out.append("")

@@ -1,4 +1,4 @@
-// The fixed identifiers of the library's three automation classes. Clients and the registry
+// The fixed identifiers of the library's automation classes. Clients and the registry
 // hold them: they never change between builds.
 #pragma once
 
@@ -18,8 +18,13 @@ inline constexpr IID DIID_IV24Auto2 = {0x5A4564AA, 0xEA0E, 0x4C2E, {0x8C, 0xB9, 
 inline constexpr CLSID CLSID_V24Auto3 = {0xD0B9FB4F, 0x9749, 0x4F59, {0x8B, 0xF3, 0x5D, 0xDE, 0x59, 0x86, 0xA7, 0x4E}};
 inline constexpr IID DIID_IV24Auto3 = {0xCDE48B96, 0x3F0C, 0x484A, {0x94, 0xC4, 0xA4, 0x21, 0x37, 0xCB, 0xFA, 0x6D}};
 
+// "Zendrik.V24Port"
+inline constexpr CLSID CLSID_V24Port = {0x6F1D2C84, 0x3B57, 0x4E0A, {0x9C, 0x61, 0x0E, 0x8B, 0x52, 0xD7, 0xA4, 0x19}};
+inline constexpr IID DIID_IV24Port = {0xA83E5B10, 0x74C9, 0x4D26, {0xB1, 0x0F, 0x35, 0xC2, 0x9E, 0x68, 0x07, 0xDA}};
+
 inline constexpr const char* PROGID_V24Auto = "V24Auto.Auto";
 inline constexpr const char* PROGID_V24Auto2 = "Zendrik.V24Auto2";
 inline constexpr const char* PROGID_V24Auto3 = "Zendrik.V24Auto3";
+inline constexpr const char* PROGID_V24Port = "Zendrik.V24Port";
 
 }  // namespace zendrik::server

@@ -3,8 +3,8 @@
 //
 //   1. the class library's state for this library: constant-initialised inside the class
 //      library, so it is there before any object below asks for it;
-//   2. the class factories of CV24Auto, CV24Auto2 and CV24Auto3, in that order (they link
-//      themselves into the library's factory list);
+//   2. the class factories of CV24Auto, CV24Auto2, CV24Auto3 and CV24Port, in that order
+//      (they link themselves into the library's factory list);
 //   3. the traffic monitor's two registered window messages, send before receive;
 //   4. the application object;
 //   5. attach: AfxWinInit, then CServerApp::InitInstance, which enables the factories;
@@ -17,6 +17,7 @@
 #include "monitor_messages.h"
 #include "server_app.h"
 #include "v24auto3.h"
+#include "v24port.h"
 
 using namespace zendrik::server;
 
@@ -28,6 +29,8 @@ const GUID CV24Auto2::guid = CLSID_V24Auto2;
 COleObjectFactory CV24Auto2::factory(CV24Auto2::guid, RUNTIME_CLASS(CV24Auto2), FALSE, PROGID_V24Auto2);
 const GUID CV24Auto3::guid = CLSID_V24Auto3;
 COleObjectFactory CV24Auto3::factory(CV24Auto3::guid, RUNTIME_CLASS(CV24Auto3), FALSE, PROGID_V24Auto3);
+const GUID CV24Port::guid = CLSID_V24Port;
+COleObjectFactory CV24Port::factory(CV24Port::guid, RUNTIME_CLASS(CV24Port), FALSE, PROGID_V24Port);
 
 // 3. Registered messages.
 UINT g_sendCharMsg = RegisterWindowMessageA(kSendCharMessageName);

@@ -68,4 +68,37 @@ void applyRangeCheck(ParameterIndices& indices)
         indices.port = 0;
 }
 
+ParameterIndices exactIndicesFromSettings(const PortSettings& settings, int port)
+{
+    ParameterIndices indices = indicesFromSettings(settings);
+    indices.baud = -1;
+    for (std::size_t i = 0; i < kBaudRates.size(); ++i) {
+        if (settings.baudRate == kBaudRates[i])
+            indices.baud = static_cast<INT>(i);
+    }
+    indices.dataBits = settings.byteSize == 7 ? 0 : settings.byteSize == 8 ? 1 : -1;
+    indices.stopBits = settings.stopBits == 0 ? 0 : settings.stopBits == 2 ? 1 : -1;
+    indices.parity = settings.parity <= 2 ? settings.parity : -1;
+    indices.port = inRange(port, 1, 4) ? port - 1 : -1;
+    return indices;
+}
+
+void applySelectedIndices(const ParameterIndices& indices, PortSettings& settings, int& port)
+{
+    PortSettings picked = settings;
+    settingsFromIndices(indices, picked);
+    if (inRange(indices.baud, 0, 7))
+        settings.baudRate = picked.baudRate;
+    if (inRange(indices.dataBits, 0, 1))
+        settings.byteSize = picked.byteSize;
+    if (inRange(indices.stopBits, 0, 1))
+        settings.stopBits = picked.stopBits;
+    if (inRange(indices.parity, 0, 2))
+        settings.parity = picked.parity;
+    if (inRange(indices.handshake, 0, 3))
+        settings.handshake = picked.handshake;
+    if (inRange(indices.port, 0, 3))
+        port = indices.port + 1;
+}
+
 }  // namespace zendrik::ui

@@ -30,4 +30,12 @@ void settingsFromIndices(const ParameterIndices& indices, PortSettings& settings
 // group has only three buttons, so such a record opens with no parity button selected.
 void applyRangeCheck(ParameterIndices& indices);
 
+// For settings that may lie beyond the buttons (the port object's: any rate, 5..8 data bits,
+// mark and space, a device path): a value without a button gets -1, shown with no button of
+// its group selected. `port` is 1..4 for COM1..COM4, 0 for any other port.
+ParameterIndices exactIndicesFromSettings(const PortSettings& settings, int port);
+// Takes only the groups with a selected button into `settings` and `port`: a value the
+// dialog could not show stays as it is unless the user picked another.
+void applySelectedIndices(const ParameterIndices& indices, PortSettings& settings, int& port);
+
 }  // namespace zendrik::ui

@@ -58,6 +58,7 @@ TEST(AbiTest, DispatchIsCallableThroughAPlainCVtable)
 extern "C" HRESULT c_header_call_with_integer(void* object, const OLECHAR* name, LONG argument, VARTYPE* type,
                                              LONG* value);
 extern "C" UINT c_header_bstr_length(const OLECHAR* text);
+extern "C" LONG c_header_byte_array_sum(const BYTE* bytes, ULONG count);
 
 // The installed C header (zendrik/automation.h), used from C against a real object.
 TEST(AbiTest, TheCHeaderCallsTheSameObjects)
@@ -71,6 +72,8 @@ TEST(AbiTest, TheCHeaderCallsTheSameObjects)
     EXPECT_EQ(c_header_call_with_integer(static_cast<IDispatch*>(object), u"NoSuchMember", 1, &type, &value),
               DISP_E_UNKNOWNNAME);
     EXPECT_EQ(c_header_bstr_length(u"V24Auto.Auto"), 12u);
+    const BYTE bytes[] = {0, 1, 0xFF, 0x80};
+    EXPECT_EQ(c_header_byte_array_sum(bytes, 4), 0x180);
     object->Release();
 }
 

@@ -38,3 +38,30 @@ UINT c_header_bstr_length(const OLECHAR* text)
     SysFreeString(copy);
     return length;
 }
+
+/* A byte array made, filled, measured and released through the header: the sum of its
+ * bytes, or -1 when a call or a layout disagrees. */
+LONG c_header_byte_array_sum(const BYTE* bytes, ULONG count)
+{
+    VARIANT holder;
+    VariantInit(&holder);
+    holder.vt = VT_ARRAY | VT_UI1;
+    holder.u.parray = SafeArrayCreateVector(VT_UI1, 0, count);
+    if (!holder.u.parray)
+        return -1;
+    BYTE* data = NULL;
+    if (FAILED(SafeArrayAccessData(holder.u.parray, (void**)&data)))
+        return -1;
+    for (ULONG i = 0; i < count; ++i)
+        data[i] = bytes[i];
+    SafeArrayUnaccessData(holder.u.parray);
+    LONG lower = -1, upper = -1;
+    SafeArrayGetLBound(holder.u.parray, 1, &lower);
+    SafeArrayGetUBound(holder.u.parray, 1, &upper);
+    if (lower != 0 || upper != (LONG)count - 1 || holder.u.parray->rgsabound[0].cElements != count)
+        return -1;
+    LONG sum = 0;
+    for (ULONG i = 0; i < count; ++i)
+        sum += ((const BYTE*)holder.u.parray->pvData)[i];
+    return SUCCEEDED(VariantClear(&holder)) ? sum : -1;
+}

@@ -29,14 +29,21 @@ DISP_E_MEMBERNOTFOUND, DISP_E_TYPEMISMATCH = 0x80020003, 0x80020005
 DISP_E_OVERFLOW, DISP_E_BADPARAMCOUNT = 0x8002000A, 0x8002000E
 METHOD = rt.DISPATCH_METHOD | rt.DISPATCH_PROPERTYGET
 
-# The words of the README's Arguments and Result columns.
-ARGUMENTS = {"—": [], "text": [""], "16-bit integer": [65], "property": None}
-RESULTS = {"—": rt.VT_EMPTY, "Boolean": rt.VT_BOOL, "16-bit integer": rt.VT_I2,
-           "32-bit float": rt.VT_R4, "any": None}
+# The words of the README's Arguments and Result columns: sample arguments, and how many of
+# them a caller may leave out.
+ARGUMENTS = {"—": [], "text": [""], "16-bit integer": [65], "32-bit integer": [65], "bytes or text": [b"\0\xff"],
+             "bytes or text, 32-bit integer (both optional)": [b"\n", 3], "property": None,
+             "read-only property": None}
+OPTIONAL = {"bytes or text, 32-bit integer (both optional)": 2}
+# A value beyond each integer kind, and its kind's result.
+BEYOND = {"16-bit integer": 40000, "32-bit integer": 2**31}
+RESULTS = {"—": rt.VT_EMPTY, "Boolean": rt.VT_BOOL, "16-bit integer": rt.VT_I2, "32-bit integer": rt.VT_I4,
+           "32-bit float": rt.VT_R4, "any": None, "text": rt.VT_BSTR, "bytes": rt.VT_ARRAY | rt.VT_UI1}
 # Each class and its bases, nearest first.
 CHAINS = {"V24Auto.Auto": ["V24Auto.Auto"],
           "Zendrik.V24Auto2": ["Zendrik.V24Auto2", "V24Auto.Auto"],
-          "Zendrik.V24Auto3": ["Zendrik.V24Auto3", "Zendrik.V24Auto2", "V24Auto.Auto"]}
+          "Zendrik.V24Auto3": ["Zendrik.V24Auto3", "Zendrik.V24Auto2", "V24Auto.Auto"],
+          "Zendrik.V24Port": ["Zendrik.V24Port"]}
 
 
 def member_tables():
@@ -97,22 +104,36 @@ class ReadmeMembersTest(unittest.TestCase):
                     with self.subTest(progid=progid, member=name):
                         self.assertIn(arguments, ARGUMENTS)
                         self.assertIn(result, RESULTS)
-                        self.check_member(obj, position, ARGUMENTS[arguments], RESULTS[result])
+                        if arguments in ("property", "read-only property"):
+                            self.check_property(obj, position, arguments == "property", RESULTS[result])
+                        else:
+                            self.check_member(obj, position, ARGUMENTS[arguments], OPTIONAL.get(arguments, 0),
+                                              BEYOND.get(arguments), RESULTS[result])
 
-    def check_member(self, obj, dispid, args, result):
-        if args is None:  # a property: read, written, read back
-            self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[0], S_OK)
+    def check_property(self, obj, dispid, writable, result):
+        hr, kind, value = invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)
+        self.assertEqual(hr, S_OK)
+        if result is None:  # any kind: read, written, read back
             self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYPUT, ["x"], put=True)[0], S_OK)
             self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[2], "x")
             return
+        self.assertEqual(kind, result)
+        # Its own value written back is taken; a read-only property takes none.
+        expected = S_OK if writable else DISP_E_MEMBERNOTFOUND
+        self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYPUT, [value], put=True)[0], expected)
+        self.assertEqual(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[2], value)
+
+    def check_member(self, obj, dispid, args, optional, beyond, result):
         self.assertIn(invoke(obj, dispid, rt.DISPATCH_PROPERTYGET)[0],
                       (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT), "a method is no property")
         self.assertEqual(invoke(obj, dispid, METHOD, args + [0])[0], DISP_E_BADPARAMCOUNT)
-        if args:
+        if args and not optional:
             self.assertEqual(invoke(obj, dispid, METHOD, args[:-1])[0], DISP_E_BADPARAMCOUNT)
+        for left_out in range(1, optional + 1):
+            self.assertEqual(invoke(obj, dispid, METHOD, args[:-left_out])[1], result, "may be left out")
         if args and isinstance(args[0], int):
             self.assertEqual(invoke(obj, dispid, METHOD, ["x"])[0], DISP_E_TYPEMISMATCH)
-            self.assertEqual(invoke(obj, dispid, METHOD, [40000])[0], DISP_E_OVERFLOW, "16 bits")
+            self.assertEqual(invoke(obj, dispid, METHOD, [beyond])[0], DISP_E_OVERFLOW, "its range")
         hr, kind, _ = invoke(obj, dispid, METHOD, args)
         self.assertEqual((hr, kind), (S_OK, result))
 

@@ -1,6 +1,6 @@
 // Invoke with arbitrary DISPPARAMS on the three classes of the real server library, loaded
 // with dlopen as a host loads it: any member id, flags, argument count, named arguments and
-// argument values (plain, by reference, missing) end in an HRESULT and leave nothing behind.
+// argument values (plain, by reference, missing, byte arrays) end in an HRESULT and leave nothing behind.
 // No port can open (every COM port is mapped to a missing device) and no window can show (no
 // desktop), so no call waits.
 #include "class_ids.h"
@@ -35,7 +35,7 @@ struct ReferenceTargets {
 void fillArgument(fuzzing::FuzzInput& input, VARIANT& arg, ReferenceTargets& targets)
 {
     VariantInit(&arg);
-    const std::uint8_t kind = input.take<std::uint8_t>() % 12;
+    const std::uint8_t kind = input.take<std::uint8_t>() % 13;
     switch (kind) {
     case 0: arg.vt = VT_I2; arg.iVal = input.take<SHORT>(); break;
     case 1: arg.vt = VT_I4; arg.lVal = input.take<LONG>(); break;
@@ -59,6 +59,15 @@ void fillArgument(fuzzing::FuzzInput& input, VARIANT& arg, ReferenceTargets& tar
         break;
     }
     case 10: arg.vt = VT_DISPATCH; arg.pdispVal = nullptr; break;
+    case 11: {  // bytes, which text and number parameters convert or refuse
+        const std::string bytes = input.takeString(16);
+        arg.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+        if (arg.parray) {
+            std::copy(bytes.begin(), bytes.end(), static_cast<char*>(arg.parray->pvData));
+            arg.vt = VT_ARRAY | VT_UI1;
+        }
+        break;
+    }
     default: arg.vt = input.take<std::uint8_t>() % 2 ? VT_NULL : VT_EMPTY; break;
     }
 }

@@ -232,7 +232,10 @@ TEST_F(ServerTest, RegistrationWritesTheSameEntriesEveryTime)
     const struct {
         const char* progId;
         CLSID clsid;
-    } rows[] = {{PROGID_V24Auto, CLSID_V24Auto}, {PROGID_V24Auto2, CLSID_V24Auto2}, {PROGID_V24Auto3, CLSID_V24Auto3}};
+    } rows[] = {{PROGID_V24Auto, CLSID_V24Auto},
+                {PROGID_V24Auto2, CLSID_V24Auto2},
+                {PROGID_V24Auto3, CLSID_V24Auto3},
+                {PROGID_V24Port, CLSID_V24Port}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.progId);
         CLSID clsid{};

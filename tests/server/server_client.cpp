@@ -1,5 +1,6 @@
 #include "server_client.h"
 
+#include <cstring>
 #include <dlfcn.h>
 
 namespace servertest {
@@ -65,6 +66,48 @@ Value Value::text(const std::string& ansi)
     v.m_v.vt = VT_BSTR;
     v.m_v.bstrVal = zendrik::automation::ansiToBstr(ansi);
     return v;
+}
+
+Value Value::bytes(const std::string& bytes)
+{
+    Value v;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (!array)
+        return v;
+    if (!bytes.empty())
+        std::memcpy(array->pvData, bytes.data(), bytes.size());
+    v.m_v.vt = VT_ARRAY | VT_UI1;
+    v.m_v.parray = array;
+    return v;
+}
+
+Value Value::r8(double value)
+{
+    Value v;
+    v.m_v.vt = VT_R8;
+    v.m_v.dblVal = value;
+    return v;
+}
+
+Value Value::boolean(bool value)
+{
+    Value v;
+    v.m_v.vt = VT_BOOL;
+    v.m_v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
+std::optional<std::string> bytesOf(const Value& value)
+{
+    const VARIANT& v = value.get();
+    if (v.vt != (VT_ARRAY | VT_UI1) || !v.parray)
+        return std::nullopt;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(v.parray, &data)))
+        return std::nullopt;
+    std::string bytes(static_cast<const char*>(data), v.parray->rgsabound[0].cElements);
+    SafeArrayUnaccessData(v.parray);
+    return bytes;
 }
 
 Value Value::null()

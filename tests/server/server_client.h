@@ -5,6 +5,7 @@
 #include "platform/automation.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     static Value i2(short value);
     static Value i4(LONG value);
     static Value text(const std::string& ansi);
+    // A byte array (VT_ARRAY | VT_UI1).
+    static Value bytes(const std::string& bytes);
+    static Value r8(double value);
+    static Value boolean(bool value);
     static Value null();
     Value(const Value& other);
     ~Value() { VariantClear(&m_v); }
@@ -49,6 +54,9 @@ public:
 private:
     VARIANT m_v;
 };
+
+// The bytes of a VT_ARRAY | VT_UI1 value; nullopt for any other kind.
+std::optional<std::string> bytesOf(const Value& value);
 
 // The member id of `name`, or DISPID_UNKNOWN.
 DISPID memberId(IDispatch* object, const char* name);

@@ -135,3 +135,38 @@ TEST(ParameterMapping, DefaultsAreTheDialogsConstructionValues)
 {
     EXPECT_EQ(ParameterIndices{}, positions(6, 1, 0, 0, 0, 0, 1024, 1024));
 }
+
+// The port object's dialog: a value without a button shows none and survives OK untouched;
+// a picked button changes only its own group.
+TEST(ParameterMapping, ExactPositionsKeepWhatHasNoButton)
+{
+    const struct Row {
+        const char* what;
+        PortSettings in;
+        int port;
+        ParameterIndices shown;
+    } rows[] = {
+        {"all have buttons", record(1, 19200, 2, 7, 2, 3, 100, 100), 2, positions(7, 0, 2, 1, 2, 1, 100, 100)},
+        {"115200, 5 bits, space, 1.5 stops, a path", record(0, 115200, 4, 5, 1, 0, 100, 100), 0,
+         positions(-1, -1, -1, -1, 0, -1, 100, 100)},
+        {"mark parity, 6 bits", record(0, 9600, 3, 6, 0, 1, 100, 100), 4, positions(6, -1, -1, 3, 1, 0, 100, 100)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(zendrik::ui::exactIndicesFromSettings(row.in, row.port), row.shown);
+        PortSettings after = row.in;
+        int port = row.port;
+        zendrik::ui::applySelectedIndices(row.shown, after, port);
+        expectSame(after, row.in);
+        EXPECT_EQ(port, row.port);
+    }
+    // Picking 19200 bit/s and COM3 leaves the unshown parity and data bits alone.
+    PortSettings odd = record(0, 115200, 4, 5, 1, 0, 100, 100);
+    ParameterIndices picked = zendrik::ui::exactIndicesFromSettings(odd, 0);
+    picked.baud = 7;
+    picked.port = 2;
+    int port = 0;
+    zendrik::ui::applySelectedIndices(picked, odd, port);
+    expectSame(odd, record(0, 19200, 4, 5, 1, 0, 100, 100));
+    EXPECT_EQ(port, 3);
+}

@@ -9,9 +9,11 @@ from ctypes import byref, c_uint32, c_void_p
 from . import _runtime as rt
 from ._errors import (ARGUMENT_ERRORS, DISP_E_BADPARAMCOUNT, DISP_E_MEMBERNOTFOUND, DISP_E_OVERFLOW,
                       DISP_E_TYPEMISMATCH, DISP_E_UNKNOWNNAME, AutomationError)
-from ._members_info import class_doc, class_name, class_rows, document_member
+from ._members_info import class_doc, class_name, class_rows, document_member, takes_bytes
 
 _INT32 = range(-2**31, 2**31)
+_BYTES = (bytes, bytearray, memoryview)
+_VT_BYTES = rt.VT_ARRAY | rt.VT_UI1
 _INT64 = range(-2**63, 2**63)
 
 
@@ -38,6 +40,9 @@ def _to_variant(value, variant):
     elif isinstance(value, str):
         variant.value.bstrVal = rt.bstr(value)
         variant.vt = rt.VT_BSTR
+    elif isinstance(value, _BYTES):
+        variant.value.byref = rt.byte_array(value)
+        variant.vt = _VT_BYTES
     elif isinstance(value, Dispatch):
         rt.add_ref(value._interface())
         variant.value.punkVal = value._interface()
@@ -66,6 +71,8 @@ def _from_variant(variant):
         return getattr(v, simple[vt])
     if vt == rt.VT_CY:
         return v.llVal / 10000.0
+    if vt == _VT_BYTES:
+        return rt.array_bytes(v.byref)
     if vt in (rt.VT_DISPATCH, rt.VT_UNKNOWN):
         pointer = v.punkVal
         if not pointer:
@@ -79,6 +86,14 @@ def _from_variant(variant):
             variant.vt = rt.VT_EMPTY  # the reference now belongs to the wrapper
         return Dispatch._adopt(pointer, "<object>")
     raise TypeError("automation: unsupported result kind 0x%04X" % vt)
+
+
+def _check_bytes(args, what):
+    """Bytes go only to a member whose table row takes them (or a member without a row):
+    a text parameter would take them as UTF-16 units, which no script means."""
+    for index, value in enumerate(args):
+        if isinstance(value, _BYTES) and not takes_bytes(what, index):
+            raise _about(TypeError("cannot pass a %s" % type(value).__name__), index)
 
 
 def _refused(error, what, index):
@@ -156,7 +171,7 @@ _encode_utf16 = codecs.utf_16_le_encode
 _I32_MIN, _I32_MAX = -2**31, 2**31 - 1
 
 
-def _member(name, dispid):
+def _member(name, dispid, progid=None):
     """A method of one object's own class (see Dispatch._attach): found by plain attribute
     lookup and bound like any method, so a polling loop pays neither __getattr__ nor a new
     object per call, and the bound method keeps its object alive as before."""
@@ -200,7 +215,7 @@ def _member(name, dispid):
             state["_buffers"] = buffers
 
     member.__name__ = member.__qualname__ = name
-    return document_member(member, name)
+    return document_member(member, name, progid)
 
 
 def _property(name, dispid):
@@ -219,7 +234,7 @@ class _CallBuffers:
     inside it gets buffers of its own. Like the object, they serve one thread at a time."""
 
     __slots__ = ("pointer", "frame", "address", "result_address", "info_address", "kind", "low",
-                 "real", "boolean", "int32", "text", "slots", "kind0", "low0", "length0")
+                 "real", "boolean", "int32", "text", "slots", "kind0", "low0", "length0", "arrays")
 
     TEXT_UNITS = 4096  # a longer text result comes back as a BSTR, read the slow way
 
@@ -242,6 +257,7 @@ class _CallBuffers:
             at = arguments + 24 * index
             self.slots.append(self._views(at) + (ctypes.c_int64.from_address(at + 16),))
         self.kind0, self.low0, _, self.length0 = self.slots[0]
+        self.arrays = []  # byte arrays made for the arguments of the call under way
 
     @staticmethod
     def _views(at):
@@ -283,12 +299,20 @@ class _CallBuffers:
                 kind.value = _VT_R8
             elif value is None:
                 kind.value = _VT_EMPTY
+            elif isinstance(value, _BYTES):
+                low.value = rt.byte_array(value)
+                self.arrays.append(low.value)
+                kind.value = _VT_BYTES
             elif isinstance(value, Dispatch):
                 low.value = value._interface()  # the call's own: the member adds a reference to keep it
                 kind.value = _VT_DISPATCH
             else:
                 raise _about(TypeError("cannot pass a %s" % type(value).__name__), len(args) - 1 - slot)
         return texts
+
+    def release_arrays(self):
+        while self.arrays:
+            rt.SafeArrayDestroy(self.arrays.pop())
 
     def fail(self, hr, what, count):
         """Raises the error of a refused call, naming the argument (as the caller wrote it)."""
@@ -413,6 +437,8 @@ class Dispatch:
         try:
             for position, value in enumerate(args):
                 try:
+                    if position == 0:
+                        _check_bytes(args, what)
                     _to_variant(value, arguments[count - 1 - position])  # last argument first
                 except (TypeError, OverflowError) as error:
                     raise _refused(error, what, position) from None
@@ -455,6 +481,7 @@ class Dispatch:
             buffers = _CallBuffers(self._interface())  # raises for a closed object
         try:
             try:
+                _check_bytes(args, what)
                 texts = buffers.fill(args)
             except (TypeError, OverflowError) as error:
                 raise _refused(error, what, getattr(error, "argument", None)) from None
@@ -463,6 +490,7 @@ class Dispatch:
                 buffers.fail(hr, what, count)
             return buffers.result()
         finally:
+            buffers.release_arrays()
             state["_buffers"] = buffers
 
     def __getattr__(self, name):
@@ -481,7 +509,7 @@ class Dispatch:
                 setattr(type(self), name, _property(name, dispid))
                 return value
         # A method stays a method: this spelling is now found without a call.
-        setattr(type(self), name, _member(name, dispid))
+        setattr(type(self), name, _member(name, dispid, self.__dict__.get("_name")))
         return getattr(self, name)
 
     def __setattr__(self, name, value):

@@ -6,28 +6,39 @@ try:
 except ImportError:  # a package copied without its build step: no tables, nothing described
     CLASSES = {}
 
-# The README's words for a parameter, as a Python name.
-_PARAMETER_NAMES = {"text": "text", "16-bit integer": "value"}
+# The README's words for a method's arguments: each parameter as a Python name and its kind.
+_PARAMETERS = {
+    "—": [],
+    "text": [("text", "text")],
+    "16-bit integer": [("value", "16-bit integer")],
+    "32-bit integer": [("value", "32-bit integer")],
+    "bytes or text": [("data", "bytes or text")],
+    "bytes or text, 32-bit integer (both optional)": [("terminator", "bytes or text"),
+                                                       ("max_count", "32-bit integer")],
+}
+_PROPERTY_WORDS = ("property", "read-only property")
 # typing, inspect and collections are not imported for these: together they cost a script's
 # start-up more than the rest of the package.
-_PYTHON_TYPES = {"—": None, "Boolean": bool, "16-bit integer": int, "32-bit float": float, "text": str}
+_PYTHON_TYPES = {"—": None, "Boolean": bool, "16-bit integer": int, "32-bit integer": int, "32-bit float": float,
+                 "text": str, "bytes": bytes}
 
 
 class MemberRow:
-    __slots__ = ("name", "is_property", "parameters", "result", "description")
+    __slots__ = ("name", "is_property", "read_only", "parameters", "result", "description")
 
-    def __init__(self, name, is_property, parameters, result, description):
+    def __init__(self, name, is_property, parameters, result, description, read_only=False):
         self.name = name
         self.is_property = is_property
+        self.read_only = read_only
         self.parameters = parameters  # [(Python name, README kind)]
         self.result = result          # README kind: "Boolean", "—", ...
         self.description = description
 
 
 def _row(name, arguments, result, description):
-    if arguments == "property":
-        return MemberRow(name, True, [], result, description)
-    parameters = [] if arguments == "—" else [(_PARAMETER_NAMES.get(arguments, "value"), arguments)]
+    if arguments in _PROPERTY_WORDS:
+        return MemberRow(name, True, [], result, description, read_only=arguments != "property")
+    parameters = _PARAMETERS.get(arguments, [("value", arguments)])
     return MemberRow(name, False, parameters, result, description)
 
 
@@ -37,9 +48,25 @@ for _progid, (_python_name, _base, _rows) in CLASSES.items():
         _BY_NAME.setdefault(_entry[0].lower(), _row(*_entry))
 
 
-def member_row(name):
-    """The row of a member of any class (names are unique across them), or None."""
-    return _BY_NAME.get(name.lower()) if name else None
+def member_row(name, progid=None):
+    """The row of a member: of the class `progid` names (or its bases) when it has one by that
+    name, else of any class (few names are shared, and those take the same arguments), or
+    None."""
+    if not name:
+        return None
+    for row in class_rows(progid) if progid else ():
+        if row.name.lower() == name.lower():
+            return row
+    return _BY_NAME.get(name.lower())
+
+
+def takes_bytes(name, index):
+    """Whether argument `index` of the member `name` may be bytes: a parameter that takes
+    them, a property, or a member without a table row."""
+    row = member_row(name)
+    if row is None or row.is_property:
+        return True
+    return index < len(row.parameters) and "bytes" in row.parameters[index][1]
 
 
 def _class_of(name):
@@ -107,7 +134,7 @@ def signature_stub(row):
 def describe(row):
     """One member as help() shows it: kind, parameters and result in the README's words."""
     if row.is_property:
-        head = "%s: property, read and write, %s" % (row.name, row.result)
+        head = "%s: property, %s, %s" % (row.name, "read only" if row.read_only else "read and write", row.result)
     else:
         parameters = ", ".join("%s: %s" % (name, kind) for name, kind in row.parameters) or "no parameters"
         head = "%s(%s): method, %s; result %s" % (
@@ -138,10 +165,10 @@ def _class_doc(name):
     return "\n".join(lines)
 
 
-def document_member(function, name):
+def document_member(function, name, progid=None):
     """Gives a learnt member's function its README text and signature, so that
-    help(obj.OpenPort) shows them."""
-    row = member_row(name)
+    help(obj.OpenPort) shows them (the row of the object's own class where names are shared)."""
+    row = member_row(name, progid)
     if row and not row.is_property:
         function.__doc__ = describe(row)
         stub = signature_stub(row)

@@ -21,7 +21,7 @@ DISPID = c_int32
 VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE = 0, 1, 2, 3, 4, 5, 6, 7
 VT_BSTR, VT_DISPATCH, VT_ERROR, VT_BOOL, VT_VARIANT, VT_UNKNOWN = 8, 9, 10, 11, 12, 13
 VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8, VT_INT, VT_UINT = 16, 17, 18, 19, 20, 21, 22, 23
-VT_BYREF = 0x4000
+VT_ARRAY, VT_BYREF = 0x2000, 0x4000
 
 DISPATCH_METHOD = 0x1
 DISPATCH_PROPERTYGET = 0x2
@@ -113,6 +113,10 @@ DispatchCallWithoutArguments = _declare("DispatchCallWithoutArguments", HRESULT,
 DispatchCall = _declare("DispatchCall", HRESULT, c_void_p, DISPID, c_uint16, c_uint32, ctypes.c_char_p,
                         c_void_p)
 VariantClear = _declare("VariantClear", HRESULT, POINTER(VARIANT))
+# Bytes cross as VT_ARRAY | VT_UI1: a SAFEARRAY with its data pointer at 16 and its element
+# count at 24, as on x86-64.
+SafeArrayCreateVector = _declare("SafeArrayCreateVector", c_void_p, c_uint16, ctypes.c_int32, c_uint32)
+SafeArrayDestroy = _declare("SafeArrayDestroy", HRESULT, c_void_p)
 VariantCopyInd = _declare("VariantCopyInd", HRESULT, POINTER(VARIANT), POINTER(VARIANT))
 CLSIDFromProgID = _declare("CLSIDFromProgID", HRESULT, c_void_p, POINTER(GUID))
 CLSIDFromString = _declare("CLSIDFromString", HRESULT, c_void_p, POINTER(GUID))
@@ -120,6 +124,25 @@ StringFromGUID2 = _declare("StringFromGUID2", ctypes.c_int, POINTER(GUID), c_voi
 CoCreateInstance = _declare("CoCreateInstance", HRESULT, POINTER(GUID), c_void_p, c_uint32,
                             POINTER(GUID), POINTER(c_void_p))
 CoFreeUnusedLibraries = _declare("CoFreeUnusedLibraries", None)
+
+
+def byte_array(data):
+    """A new SAFEARRAY of VT_UI1 holding `data` (bytes-like); the caller destroys it."""
+    data = bytes(data)
+    array = SafeArrayCreateVector(VT_UI1, 0, len(data))
+    if not array:
+        raise MemoryError("automation: no memory for %d bytes" % len(data))
+    if data:
+        ctypes.memmove(c_void_p.from_address(array + 16).value, data, len(data))
+    return array
+
+
+def array_bytes(array):
+    """The bytes of a SAFEARRAY of VT_UI1 (b"" for a null one)."""
+    if not array:
+        return b""
+    count = c_uint32.from_address(array + 24).value
+    return ctypes.string_at(c_void_p.from_address(array + 16).value, count) if count else b""
 
 
 def wide(text):

@@ -6,6 +6,7 @@
 #include "variant_internal.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zendrik::automation {
@@ -167,10 +168,49 @@ HRESULT fromObjectValue(IDispatch* object, USHORT flags, VARTYPE type, VARIANT& 
     return hr;
 }
 
+constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
+
+// Text and bytes convert into each other as the platform's vector conversions do: the BSTR's
+// bytes, two per character, become the array's elements and back, unchanged.
+HRESULT textToBytes(BSTR text, VARIANT& result)
+{
+    const UINT bytes = SysStringByteLen(text);
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, bytes);
+    if (!array)
+        return E_OUTOFMEMORY;
+    if (bytes)
+        std::memcpy(array->pvData, text, bytes);
+    result.vt = kByteArray;
+    result.parray = array;
+    return S_OK;
+}
+
+HRESULT bytesToText(SAFEARRAY* array, VARIANT& result)
+{
+    if (!array) {
+        result.vt = VT_BSTR;
+        result.bstrVal = nullptr;
+        return S_OK;
+    }
+    if (array->cDims != 1 || array->cbElements != 1)
+        return DISP_E_TYPEMISMATCH;
+    const ULONG bytes = array->rgsabound[0].cElements;
+    result.bstrVal = SysAllocStringByteLen(static_cast<LPCSTR>(array->pvData), bytes);
+    if (!result.bstrVal && bytes)
+        return E_OUTOFMEMORY;
+    result.vt = VT_BSTR;
+    return S_OK;
+}
+
 HRESULT convert(const VARIANT& value, USHORT flags, VARTYPE type, VARIANT& result)
 {
     if (type == VT_VARIANT || value.vt == type)
         return VariantCopy(&result, &value);
+    if (type == kByteArray)
+        return value.vt == VT_BSTR ? textToBytes(value.bstrVal, result) : DISP_E_TYPEMISMATCH;
+    if (isArrayKind(value.vt))
+        return value.vt == kByteArray && type == VT_BSTR ? bytesToText(value.parray, result)
+                                                           : DISP_E_TYPEMISMATCH;
     if ((value.vt == VT_DISPATCH && type == VT_UNKNOWN) || (value.vt == VT_UNKNOWN && type == VT_DISPATCH))
         return queryObject(value.punkVal, type, result);
     if (value.vt == VT_DISPATCH && type != VT_DISPATCH)
@@ -188,7 +228,7 @@ HRESULT convert(const VARIANT& value, USHORT flags, VARTYPE type, VARIANT& resul
 
 bool isTargetKind(VARTYPE type)
 {
-    return type == VT_VARIANT || isValueKind(type);
+    return type == VT_VARIANT || type == kByteArray || isValueKind(type);
 }
 
 }  // namespace

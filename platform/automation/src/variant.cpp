@@ -3,6 +3,7 @@
 #include "platform/automation.h"
 #include "variant_internal.h"
 
+using zendrik::automation::isArrayKind;
 using zendrik::automation::isKnownKind;
 
 namespace {
@@ -22,10 +23,14 @@ HRESULT dereference(const VARIANT& source, VARIANT& value)
     const VARTYPE kind = source.vt & ~VT_BYREF;
     VariantInit(&value);
     value.vt = kind;
+    if (isArrayKind(kind)) {
+        value.parray = *source.pparray;
+        return S_OK;
+    }
     switch (kind) {
     case VT_VARIANT:
         // A referenced VARIANT must itself hold a value.
-        if (!zendrik::automation::isValueKind(source.pvarVal->vt))
+        if (!zendrik::automation::isValueKind(source.pvarVal->vt) && !isArrayKind(source.pvarVal->vt))
             return DISP_E_BADVARTYPE;
         value = *source.pvarVal;
         return S_OK;
@@ -46,7 +51,7 @@ HRESULT dereference(const VARIANT& source, VARIANT& value)
     return S_OK;
 }
 
-// Copies a by-value VARIANT: strings are duplicated, objects gain a reference.
+// Copies a by-value VARIANT: strings and arrays are duplicated, objects gain a reference.
 HRESULT copyValue(VARIANT& destination, const VARIANT& source)
 {
     VARIANT copy = source;
@@ -55,6 +60,9 @@ HRESULT copyValue(VARIANT& destination, const VARIANT& source)
                                              SysStringByteLen(source.bstrVal));
         if (!copy.bstrVal)
             return E_OUTOFMEMORY;
+    } else if (isArrayKind(source.vt)) {
+        if (const HRESULT hr = SafeArrayCopy(source.parray, &copy.parray); FAILED(hr))
+            return hr;
     } else if ((source.vt == VT_DISPATCH || source.vt == VT_UNKNOWN) && source.punkVal) {
         source.punkVal->AddRef();
     }
@@ -85,8 +93,13 @@ HRESULT VariantClear(VARIANTARG* variant)
         return E_INVALIDARG;
     if (!isKnownKind(variant->vt))
         return DISP_E_BADVARTYPE;
-    if (variant->vt == VT_BSTR)
+    if (variant->vt == VT_BSTR) {
         SysFreeString(variant->bstrVal);
+    } else if (isArrayKind(variant->vt)) {
+        // A locked array is still being read: the variant keeps it, as the platform does.
+        if (const HRESULT hr = SafeArrayDestroy(variant->parray); FAILED(hr))
+            return hr;
+    }
     else if ((variant->vt == VT_DISPATCH || variant->vt == VT_UNKNOWN) && variant->punkVal)
         variant->punkVal->Release();
     VariantInit(variant);

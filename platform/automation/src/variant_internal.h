@@ -20,16 +20,24 @@ constexpr bool isValueKind(VARTYPE type)
     }
 }
 
+// The one array kind a VARIANT holds here: bytes by value (VT_ARRAY | VT_UI1), the form in
+// which binary data crosses the automation boundary. Other arrays stay DISP_E_BADVARTYPE.
+constexpr bool isArrayKind(VARTYPE type)
+{
+    return type == (VT_ARRAY | VT_UI1);
+}
+
 // A kind that a VARIANT may reference with VT_BYREF: the value kinds except EMPTY and NULL,
 // plus VT_VARIANT.
 constexpr bool isReferenceKind(VARTYPE type)
 {
-    return type == VT_VARIANT || (isValueKind(type) && type != VT_EMPTY && type != VT_NULL);
+    return type == VT_VARIANT || isArrayKind(type) ||
+           (isValueKind(type) && type != VT_EMPTY && type != VT_NULL);
 }
 
 constexpr bool isKnownKind(VARTYPE type)
 {
-    return (type & VT_BYREF) ? isReferenceKind(type & ~VT_BYREF) : isValueKind(type);
+    return (type & VT_BYREF) ? isReferenceKind(type & ~VT_BYREF) : isValueKind(type) || isArrayKind(type);
 }
 
 // The value a VARIANT holds, read through VT_BYREF (one level, plus the VARIANT a

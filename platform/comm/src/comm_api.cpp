@@ -57,6 +57,32 @@ void setDeviceSource(DeviceSource source)
 
 using namespace zendrik::comm;
 
+namespace {
+
+// Opens the device behind `path` (a device path or a network address), labelled `label`;
+// `facts` describe a termios failure in the system's words.
+std::unique_ptr<Device> openPath(const std::string& path, const std::string& label, OpenFailureFacts& facts)
+{
+    using namespace zendrik;
+    if (const auto network = parseNetworkPort(path)) {
+        NetFailure failure;
+        auto device = NetworkDevice::open(*network, label, failure);
+        if (!device)
+            base::setLastErrorDetail(failure.error, label + ": " + failure.detail);
+        return device;
+    }
+    DWORD error = ERROR_SUCCESS;
+    facts.path = path;
+    auto device = TermiosDevice::open(path, error, facts);
+    if (!device) {
+        completeOpenFailureFacts(facts);
+        base::setLastErrorDetail(error, describeOpenFailure(facts));
+    }
+    return device;
+}
+
+}  // namespace
+
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creationDisposition,
                    DWORD, HANDLE)
 {
@@ -64,42 +90,40 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     if (!name)
         return failOpen(ERROR_INVALID_PARAMETER);
     const int number = comPortNumber(name);
-    if (number == 0) {
+    // Besides COM1..COM4 a device path or a network address opens directly, as a device
+    // name does on the platform: a script that names its own port needs no map entry.
+    const bool direct = number == 0 && (name[0] == '/' || parseNetworkPort(name));
+    if (number == 0 && !direct) {
         base::setLastErrorDetailf(ERROR_FILE_NOT_FOUND, "\"%s\" names no port: only COM1..COM4 open", name);
         return failOpen(ERROR_FILE_NOT_FOUND);
     }
     if (creationDisposition != OPEN_EXISTING || (access & ~(GENERIC_READ | GENERIC_WRITE)))
         return failOpen(ERROR_INVALID_PARAMETER);
 
-    const std::string port = "COM" + std::to_string(number);
     DWORD error = ERROR_SUCCESS;
     std::unique_ptr<Device> device;
     std::string label;
-    const std::string path = portDevicePath(number);
-    const DeviceSource source = g_deviceSource.load(std::memory_order_acquire);
-    if (source && source(number, device, error)) {
-        label = port + " (test device)";
-    } else if (const auto network = parseNetworkPort(path)) {
-        label = port + " (" + path + ")";
-        NetFailure failure;
-        device = NetworkDevice::open(*network, label, failure);
-        if (!device) {
-            base::setLastErrorDetail(failure.error, label + ": " + failure.detail);
+    OpenFailureFacts facts;
+    if (direct) {
+        label = name;
+        device = openPath(name, label, facts);
+        if (!device)
             return INVALID_HANDLE_VALUE;
-        }
     } else {
-        OpenFailureFacts facts;
-        const auto entry = portMapEntry(number);
-        // A device the program named itself owes nothing to the map: the detail leaves it out.
-        facts.port = portDeviceOverridden(number) ? std::string() : port;
-        facts.mapped = entry.has_value();
-        facts.path = path;
-        label = port + " (" + facts.path + ")";
-        device = TermiosDevice::open(facts.path, error, facts);
-        if (!device) {
-            completeOpenFailureFacts(facts);
-            base::setLastErrorDetail(error, describeOpenFailure(facts));
-            return INVALID_HANDLE_VALUE;
+        const std::string port = "COM" + std::to_string(number);
+        const std::string path = portDevicePath(number);
+        const DeviceSource source = g_deviceSource.load(std::memory_order_acquire);
+        if (source && source(number, device, error)) {
+            label = port + " (test device)";
+        } else {
+            label = port + " (" + path + ")";
+            const auto entry = portMapEntry(number);
+            // A device the program named itself owes nothing to the map: the detail leaves it out.
+            facts.port = portDeviceOverridden(number) ? std::string() : port;
+            facts.mapped = entry.has_value();
+            device = openPath(path, label, facts);
+            if (!device)
+                return INVALID_HANDLE_VALUE;
         }
     }
     if (!device)
@@ -295,6 +319,14 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* written, OVERLAP
     });
 }
 
+BOOL WaitCommEvent(HANDLE file, DWORD* events, OVERLAPPED* overlapped)
+{
+    auto* device = deviceOf(file);
+    if (!device)
+        return FALSE;
+    return events ? device->waitEvent(*events, overlapped) : invalidParameter();
+}
+
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait)
 {
     auto* device = deviceOf(file);
@@ -303,7 +335,9 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred
     if (!overlapped)
         return invalidParameter();
     DWORD done = 0;
-    const BOOL result = device->overlappedResult(*overlapped, done, wait);
+    BOOL result = FALSE;
+    if (!device->eventResult(*overlapped, done, wait, result))
+        result = device->overlappedResult(*overlapped, done, wait);
     if (transferred)
         *transferred = done;
     return result;

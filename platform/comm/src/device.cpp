@@ -16,7 +16,14 @@ BOOL Device::modemStatus(DWORD&)
 
 BOOL Device::setMask(DWORD mask)
 {
+    // A new mask ends a wait under way with no events. The next look starts afresh without
+    // asking the device now: bytes already queued count as arrived, and the lines as they
+    // are then are where changes are counted from.
+    if (m_eventWait.overlapped)
+        finishEventWait(0, ERROR_SUCCESS);
     m_mask = mask;
+    m_modemKnown = false;
+    m_lastInQueue = 0;
     return TRUE;
 }
 

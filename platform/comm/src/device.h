@@ -44,7 +44,17 @@ public:
     virtual BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) = 0;
     virtual BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) = 0;
 
+    // WaitCommEvent, the same for every device, over clearError and modemStatus.
+    BOOL waitEvent(DWORD& events, OVERLAPPED* overlapped);
+    // GetOverlappedResult of a pending event wait: true with `result` when `overlapped` is one.
+    bool eventResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait, BOOL& result);
+
 protected:
+    // While an event wait is under way a device's waits watch its input and look again now
+    // and then (line changes and errors have no wake-up here); these give that wait source
+    // and finish the wait when an event came. False when no event wait is under way.
+    bool eventWaitSource(int inputFd, WaitSource& source) const;
+    bool eventSignal(bool& signalled);
     DWORD mask() const { return m_mask; }
     DWORD inQueueSize() const { return m_inQueue; }
     DWORD outQueueSize() const { return m_outQueue; }
@@ -54,7 +64,28 @@ protected:
     std::uint64_t writeTimeLimit(DWORD count) const;
 
 private:
+    struct EventWait {
+        OVERLAPPED* overlapped = nullptr;
+        DWORD* events = nullptr;
+    };
+    // The events of the mask since the last look; false when the device cannot tell (gone).
+    bool takeEvents(DWORD& events);
+    void finishEventWait(DWORD events, DWORD status);
+    int eventLookMs() const;
+    virtual int eventInputFd() const { return -1; }
+    // The MS_ bits of input lines the driver counted changing since the last call, so a pulse
+    // between two looks is seen; false when it counts none.
+    virtual bool lineChanges(DWORD& changed)
+    {
+        changed = 0;
+        return false;
+    }
+
     std::string m_label;
+    EventWait m_eventWait;
+    DWORD m_lastInQueue = 0;
+    DWORD m_lastModem = 0;
+    bool m_modemKnown = false;
     DWORD m_mask = 0;
     DWORD m_inQueue = 0;
     DWORD m_outQueue = 0;

@@ -535,4 +535,36 @@ BOOL NetworkDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
     }
 }
 
+base::KernelObject::WaitSource NetworkDevice::waitSource()
+{
+    WaitSource events;
+    if (eventWaitSource(m_fd, events))
+        return events;
+    const short input = queued() < kInputLimit ? POLLIN : 0;
+    if (m_pending.overlapped) {
+        const bool held = m_xoffHeld || (m_session && m_session->suspended());
+        int limit = -1;
+        if (m_pending.deadline)
+            limit = std::max(millisecondsUntil(*m_pending.deadline), 0) + 1;
+        return {m_fd, static_cast<short>(input | (held ? 0 : POLLOUT)), limit};
+    }
+    const short output = m_session && m_session->owes() ? POLLOUT : 0;
+    return {m_fd, static_cast<short>(input | output), -1};
+}
+
+bool NetworkDevice::checkSignal(SignalUse)
+{
+    if (bool signalled = false; eventSignal(signalled))
+        return signalled;
+    if (m_pending.overlapped) {
+        const DWORD lastError = GetLastError();
+        DWORD done = 0;
+        const bool finished = overlappedResult(*m_pending.overlapped, done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
+        SetLastError(lastError);
+        return finished;
+    }
+    pump();
+    return queued() > 0 || m_gone;
+}
+
 }  // namespace zendrik::comm

@@ -35,6 +35,12 @@ public:
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
+    // Signalled while data bytes are waiting or the link is gone (a socket readable for
+    // Telnet commands only wakes a waiter, which asks again); while a write is under way,
+    // once that write has finished.
+    WaitSource waitSource() override;
+    bool checkSignal(SignalUse use) override;
+    int eventInputFd() const override { return m_fd; }
 
     bool speaksRfc2217() const { return m_session != nullptr; }
     // What the server told about itself at open (RFC 2217 only; empty otherwise).

@@ -152,7 +152,7 @@ std::string describeOpenFailure(const OpenFailureFacts& facts)
         }
     }
     if (facts.port.empty())
-        return text;
+        return text;  // opened by its path, or the program named the device: no map was asked
     if (facts.mapped)
         text += " (" + facts.port + " is mapped to it in ports.ini)";
     else

@@ -7,7 +7,7 @@
 namespace zendrik::comm {
 
 struct OpenFailureFacts {
-    std::string port;           // "COM1"; "" when the program named the device itself
+    std::string port;           // "COM1"; "" for a device opened by its path or named by the program
     std::string path;           // the device it opened
     bool mapped = false;        // the path came from ports.ini, not the default
     int osError = 0;            // errno of the step that failed

@@ -114,6 +114,10 @@ bool TermiosDevice::readCounts(LineCounts& counts) const
     counts.overrun = static_cast<std::uint32_t>(icount.overrun);
     counts.bufferOverrun = static_cast<std::uint32_t>(icount.buf_overrun);
     counts.breaks = static_cast<std::uint32_t>(icount.brk);
+    counts.cts = static_cast<std::uint32_t>(icount.cts);
+    counts.dsr = static_cast<std::uint32_t>(icount.dsr);
+    counts.ring = static_cast<std::uint32_t>(icount.rng);
+    counts.carrier = static_cast<std::uint32_t>(icount.dcd);
     return true;
 }
 
@@ -351,23 +355,58 @@ TermiosDevice::Progress TermiosDevice::advance(PendingWrite& write, int& error)
     return outputQueued() == 0 ? Progress::Done : Progress::Waiting;
 }
 
-void TermiosDevice::waitForProgress(const PendingWrite& write, bool heldByDsr)
+// What the next step of a pending write waits for: room in the driver, or the queued bytes'
+// time on the line (draining has no wake-up), or the line's DSR (no wake-up either).
+base::KernelObject::WaitSource TermiosDevice::progressSource(const PendingWrite& write, bool heldByDsr, int limitMs) const
 {
-    int timeout = 20;
     if (write.deadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*write.deadline - Clock::now());
-        timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 20));
+        const int leftMs = static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 1 << 30));
+        limitMs = limitMs < 0 ? leftMs : std::min(limitMs, leftMs);
     }
-    if (write.handed < write.size && !heldByDsr) {
-        pollfd p { m_fd, POLLOUT, 0 };
-        poll(&p, 1, timeout);
-        return;
+    if (write.handed < write.size && !heldByDsr)
+        return {m_fd, POLLOUT, limitMs};
+    constexpr int kDsrLookMs = 20;
+    long long expected = kDsrLookMs;
+    if (!heldByDsr) {
+        const auto rate = std::max<DWORD>(m_line.rate, 1);
+        expected = static_cast<long long>(outputQueued()) * 10'000 / rate + 1;
     }
-    // Draining has no wake-up; sleep about as long as the queued bytes take to leave.
-    const DWORD queued = outputQueued();
-    const auto rate = std::max<DWORD>(m_line.rate, 1);
-    const auto expected = static_cast<long long>(queued) * 10'000 / rate + 1;
-    poll(nullptr, 0, static_cast<int>(std::min<long long>(expected, timeout)));
+    const int ms = static_cast<int>(std::min<long long>(expected, 1 << 30));
+    return {m_fd, 0, limitMs < 0 ? ms : std::min(ms, limitMs)};
+}
+
+void TermiosDevice::waitForProgress(const PendingWrite& write, bool heldByDsr)
+{
+    const WaitSource source = progressSource(write, heldByDsr, 20);
+    pollfd p { source.fd, source.events, 0 };
+    poll(source.events ? &p : nullptr, source.events ? 1 : 0, source.timeoutMs);
+}
+
+base::KernelObject::WaitSource TermiosDevice::waitSource()
+{
+    WaitSource events;
+    if (eventWaitSource(m_fd, events))
+        return events;
+    if (m_pending.overlapped)
+        return progressSource(m_pending, outputHeldByDsr(), -1);
+    return {m_fd, POLLIN, -1};
+}
+
+bool TermiosDevice::checkSignal(SignalUse)
+{
+    if (bool signalled = false; eventSignal(signalled))
+        return signalled;
+    if (m_pending.overlapped) {
+        // Moves the write on; it is signalled once it is no longer under way.
+        const DWORD lastError = GetLastError();
+        DWORD done = 0;
+        const bool finished = overlappedResult(*m_pending.overlapped, done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
+        SetLastError(lastError);
+        return finished;
+    }
+    int queued = 0;
+    return ioctl(m_fd, FIONREAD, &queued) != 0 || queued > 0;
 }
 
 BOOL TermiosDevice::finishWrite(DWORD status, DWORD count, DWORD& done)
@@ -451,6 +490,19 @@ BOOL TermiosDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
         }
         waitForProgress(m_pending, outputHeldByDsr());
     }
+}
+
+bool TermiosDevice::lineChanges(DWORD& changed)
+{
+    changed = 0;
+    LineCounts now;
+    if (!readCounts(now))
+        return false;
+    if (m_lineCounted)
+        changed = lineChangesBetween(m_lineCounts, now);
+    m_lineCounts = now;
+    m_lineCounted = true;
+    return true;
 }
 
 }  // namespace zendrik::comm

@@ -29,6 +29,12 @@ public:
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
+    // Signalled while input is waiting (or the line hung up, which a read then reports);
+    // while a write is under way, once that write has finished.
+    WaitSource waitSource() override;
+    bool checkSignal(SignalUse use) override;
+    int eventInputFd() const override { return m_fd; }
+    bool lineChanges(DWORD& changed) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -57,6 +63,7 @@ private:
     DWORD outputQueued() const;
     Progress advance(PendingWrite& write, int& error);
     void waitForProgress(const PendingWrite& write, bool heldByDsr);
+    WaitSource progressSource(const PendingWrite& write, bool heldByDsr, int limitMs) const;
     BOOL finishWrite(DWORD status, DWORD count, DWORD& done);
     BOOL finishTimedOutWrite(DWORD& done);
 
@@ -65,6 +72,8 @@ private:
     bool m_pseudoTerminal = false;  // no modem lines, and a break would vanish unseen
     bool m_counted = false;         // the driver keeps error counters (a pseudo-terminal has none)
     LineCounts m_counts;            // as at the last ClearCommError
+    bool m_lineCounted = false;
+    LineCounts m_lineCounts;        // as at the last look of an event wait
     std::string m_goneDetail;       // set once the device went away
     DCB m_dcb {};
     LineConfig m_line;

@@ -34,4 +34,18 @@ DWORD lineErrorsBetween(const LineCounts& before, const LineCounts& now)
     return errors;
 }
 
+DWORD lineChangesBetween(const LineCounts& before, const LineCounts& now)
+{
+    DWORD changed = 0;
+    if (now.cts != before.cts)
+        changed |= MS_CTS_ON;
+    if (now.dsr != before.dsr)
+        changed |= MS_DSR_ON;
+    if (now.ring != before.ring)
+        changed |= MS_RING_ON;
+    if (now.carrier != before.carrier)
+        changed |= MS_RLSD_ON;
+    return changed;
+}
+
 }  // namespace zendrik::comm

@@ -34,11 +34,17 @@ BOOL CSerialPort::Open(const PortSettings& settings)
             static_cast<int>(settings.port));
         return FALSE;
     }
+    return OpenDevice(kPortNames[settings.port], settings);
+}
+
+BOOL CSerialPort::OpenDevice(LPCSTR name, const PortSettings& settings)
+{
+    m_settings = settings;
     if (m_isOpen)
         Close();
 
     m_isOpen = FALSE;
-    m_hPort = CreateFileA(kPortNames[settings.port], GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    m_hPort = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (m_hPort == INVALID_HANDLE_VALUE) {
         m_hPort = nullptr;
@@ -108,6 +114,15 @@ BOOL CSerialPort::Configure()
 
 BOOL CSerialPort::Close()
 {
+    if (!CloseLine())
+        return FALSE;
+    if (m_monitor)
+        DetachMonitor();
+    return TRUE;
+}
+
+BOOL CSerialPort::CloseLine()
+{
     if (!m_isOpen)
         return FALSE;
     m_isOpen = FALSE;
@@ -117,8 +132,6 @@ BOOL CSerialPort::Close()
     CloseDevice();
     CloseHandle(std::exchange(m_readOverlapped.hEvent, nullptr));
     CloseHandle(std::exchange(m_writeOverlapped.hEvent, nullptr));
-    if (m_monitor)
-        DetachMonitor();
     return TRUE;
 }
 

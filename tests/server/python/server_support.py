@@ -89,6 +89,13 @@ class Line:
         return self.queued()
 
 
+def in_poll(tid):
+    """Whether thread `tid` of this process waits in poll or ppoll now: the point a race test
+    waits for before it acts."""
+    with open("/proc/self/task/%d/syscall" % tid) as call:
+        return call.read().split()[0] in ("7", "271")
+
+
 SER2NET = "/usr/sbin/ser2net"
 
 

@@ -1,6 +1,10 @@
 #include "fake_device.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <array>
 #include <utility>
 
@@ -39,6 +43,7 @@ const char* commOpName(CommOp op)
 // The script and the record.
 
 FakePort::FakePort()
+    : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     m_dcb.DCBlength = sizeof(DCB);
     m_dcb.fBinary = 1;
@@ -74,10 +79,27 @@ void FakePort::setState(const DCB& dcb)
     m_dcb = dcb;
 }
 
+FakePort::~FakePort()
+{
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+}
+
+void FakePort::wake()
+{
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0) {
+        // the counter is full: a wake-up is pending anyway
+    }
+}
+
 void FakePort::queueInput(std::string_view bytes)
 {
-    std::lock_guard lock(m_mutex);
-    m_input.append(bytes);
+    {
+        std::lock_guard lock(m_mutex);
+        m_input.append(bytes);
+    }
+    wake();
 }
 
 std::string FakePort::takeOutput()
@@ -88,14 +110,20 @@ std::string FakePort::takeOutput()
 
 void FakePort::setModemStatus(DWORD status)
 {
-    std::lock_guard lock(m_mutex);
-    m_modemStatus = status;
+    {
+        std::lock_guard lock(m_mutex);
+        m_modemStatus = status;
+    }
+    wake();
 }
 
 void FakePort::addLineErrors(DWORD errors)
 {
-    std::lock_guard lock(m_mutex);
-    m_lineErrors |= errors;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lineErrors |= errors;
+    }
+    wake();
 }
 
 void FakePort::removeModemLines()
@@ -475,6 +503,26 @@ BOOL FakeDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait
     }
     call.value2 = done;
     return m_port->record(call);
+}
+
+base::KernelObject::WaitSource FakeDevice::waitSource()
+{
+    WaitSource events;
+    if (eventWaitSource(m_port->m_wakeFd, events))
+        return events;
+    return {m_port->m_wakeFd, POLLIN, -1};
+}
+
+bool FakeDevice::checkSignal(SignalUse)
+{
+    if (bool signalled = false; eventSignal(signalled))
+        return signalled;
+    std::uint64_t count = 0;
+    if (::read(m_port->m_wakeFd, &count, sizeof count) < 0) {
+        // nothing new since the last look
+    }
+    std::lock_guard lock(m_port->m_mutex);
+    return !m_port->m_input.empty() || !m_port->m_transfers.empty();
 }
 
 }  // namespace zendrik::comm

@@ -29,10 +29,16 @@ public:
     BOOL read(void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped) override;
     BOOL overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL wait) override;
+    // Signalled while input is queued or a scripted transfer is under way (each look at it
+    // is one of its waits), as a real line is for a reader and a pending write.
+    WaitSource waitSource() override;
+    bool checkSignal(SignalUse use) override;
 
 private:
     explicit FakeDevice(std::shared_ptr<FakePort> port);
     BOOL transfer(CommOp op, DWORD count, std::string bytes, DWORD& done, OVERLAPPED& overlapped);
+
+    int eventInputFd() const override { return m_port->m_wakeFd; }
 
     std::shared_ptr<FakePort> m_port;
 };

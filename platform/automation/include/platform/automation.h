@@ -104,6 +104,7 @@ constexpr HRESULT DISP_E_NONAMEDARGS = zendrik::automation::detail::code(0x80020
 constexpr HRESULT DISP_E_BADVARTYPE = zendrik::automation::detail::code(0x80020008);
 constexpr HRESULT DISP_E_EXCEPTION = zendrik::automation::detail::code(0x80020009);
 constexpr HRESULT DISP_E_OVERFLOW = zendrik::automation::detail::code(0x8002000A);
+constexpr HRESULT DISP_E_ARRAYISLOCKED = zendrik::automation::detail::code(0x8002000D);
 constexpr HRESULT DISP_E_BADINDEX = zendrik::automation::detail::code(0x8002000B);
 constexpr HRESULT DISP_E_UNKNOWNLCID = zendrik::automation::detail::code(0x8002000C);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = zendrik::automation::detail::code(0x8002000E);
@@ -126,7 +127,27 @@ constexpr DWORD HRESULT_FACILITY(HRESULT hr) { return (static_cast<DWORD>(hr) >>
 // Interfaces: pure virtual functions in declaration order, no data, so the vtable has the
 // component layout that a C or ctypes client calls through.
 struct ITypeInfo;  // opaque: this platform offers no type information
-struct SAFEARRAY;  // opaque: arrays are not supported
+
+// A one-dimensional array as the Automation ABI lays it out on x86-64: a script's bytes travel
+// as VT_ARRAY | VT_UI1. Only vectors of plain values (numbers, BOOL, ERROR, CY, DATE) are
+// made here; their element kind sits in the four bytes in front of the structure
+// (FADF_HAVEVARTYPE), as hosts that read the layout expect.
+struct SAFEARRAYBOUND {
+    ULONG cElements;
+    LONG lLbound;
+};
+struct SAFEARRAY {
+    USHORT cDims;
+    USHORT fFeatures;
+    ULONG cbElements;
+    ULONG cLocks;
+    PVOID pvData;
+    SAFEARRAYBOUND rgsabound[1];
+};
+static_assert(sizeof(SAFEARRAY) == 32 && offsetof(SAFEARRAY, pvData) == 16 &&
+              offsetof(SAFEARRAY, rgsabound) == 24, "the SAFEARRAY layout of x86-64");
+using LPSAFEARRAY = SAFEARRAY*;
+constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
 
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
@@ -246,6 +267,7 @@ struct VARIANT {
         IUnknown* punkVal;
         IDispatch* pdispVal;
         SAFEARRAY* parray;
+        SAFEARRAY** pparray;
         BYTE* pbVal;
         SHORT* piVal;
         LONG* plVal;
@@ -325,6 +347,21 @@ HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source);
 HRESULT VariantCopyInd(VARIANT* destination, const VARIANTARG* source);
 HRESULT VariantChangeType(VARIANTARG* destination, const VARIANTARG* source, USHORT flags,
                           VARTYPE type);
+
+// One-dimensional arrays of plain values. Access locks the array: a locked array is not
+// destroyed (DISP_E_ARRAYISLOCKED), so data a caller reads cannot go away under it.
+SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count);
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
+HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy);
+HRESULT SafeArrayLock(SAFEARRAY* array);
+HRESULT SafeArrayUnlock(SAFEARRAY* array);
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+UINT SafeArrayGetDim(SAFEARRAY* array);
+UINT SafeArrayGetElemsize(SAFEARRAY* array);
+HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* type);
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
 HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);

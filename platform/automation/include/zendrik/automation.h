@@ -75,6 +75,8 @@ typedef GUID CLSID;
 #define DISP_E_UNKNOWNNAME ((HRESULT)0x80020006)
 #define DISP_E_EXCEPTION ((HRESULT)0x80020009)
 #define DISP_E_OVERFLOW ((HRESULT)0x8002000A)
+#define DISP_E_BADINDEX ((HRESULT)0x8002000B)
+#define DISP_E_ARRAYISLOCKED ((HRESULT)0x8002000D)
 #define DISP_E_BADPARAMCOUNT ((HRESULT)0x8002000E)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
@@ -114,6 +116,7 @@ enum {
     VT_UI8 = 21,
     VT_INT = 22,
     VT_UINT = 23,
+    VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000
 };
 #define VARIANT_TRUE ((VARIANT_BOOL)-1)
@@ -121,6 +124,22 @@ enum {
 
 typedef struct IUnknown IUnknown;
 typedef struct IDispatch IDispatch;
+
+/* A one-dimensional array as on x86-64: bytes travel as VT_ARRAY | VT_UI1 with `parray`.
+ * Make one with SafeArrayCreateVector and read it between SafeArrayAccessData and
+ * SafeArrayUnaccessData; VariantClear destroys the array a VARIANT holds. */
+typedef struct SAFEARRAYBOUND {
+    ULONG cElements;
+    LONG lLbound;
+} SAFEARRAYBOUND;
+typedef struct SAFEARRAY {
+    USHORT cDims;
+    USHORT fFeatures;
+    ULONG cbElements;
+    ULONG cLocks;
+    void* pvData;
+    SAFEARRAYBOUND rgsabound[1];
+} SAFEARRAY;
 
 typedef struct VARIANT {
     VARTYPE vt;
@@ -141,6 +160,8 @@ typedef struct VARIANT {
         IUnknown* punkVal;
         IDispatch* pdispVal;
         void* byref;
+        SAFEARRAY* parray;
+        SAFEARRAY** pparray;
         ULONG ulVal;
         ULONGLONG ullVal;
         int32_t intVal;
@@ -202,9 +223,11 @@ struct IDispatch {
 #if defined(__cplusplus)
 static_assert(sizeof(VARIANT) == 24, "VARIANT is 24 bytes");
 static_assert(offsetof(VARIANT, u) == 8, "a VARIANT's value follows its type and reserved words");
+static_assert(sizeof(SAFEARRAY) == 32 && offsetof(SAFEARRAY, pvData) == 16, "the SAFEARRAY layout");
 #else
 _Static_assert(sizeof(VARIANT) == 24, "VARIANT is 24 bytes");
 _Static_assert(offsetof(VARIANT, u) == 8, "a VARIANT's value follows its type and reserved words");
+_Static_assert(sizeof(SAFEARRAY) == 32 && offsetof(SAFEARRAY, pvData) == 16, "the SAFEARRAY layout");
 #endif
 
 /* ---- Automation strings: UTF-16, freed with SysFreeString (null is the empty string). */
@@ -218,6 +241,19 @@ void VariantInit(VARIANTARG* variant);
 HRESULT VariantClear(VARIANTARG* variant);
 HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source);
 HRESULT VariantChangeType(VARIANTARG* destination, const VARIANTARG* source, USHORT flags, VARTYPE type);
+
+/* ---- Arrays of plain values (numbers, VARIANT_BOOL); an accessed array is locked and
+ * SafeArrayDestroy refuses it (DISP_E_ARRAYISLOCKED) until it is unaccessed. */
+SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count);
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
+HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy);
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+UINT SafeArrayGetDim(SAFEARRAY* array);
+UINT SafeArrayGetElemsize(SAFEARRAY* array);
+HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* type);
 
 /* ---- Classes: the registry of this user account (zendrik-regsvr writes it). */
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);

@@ -153,6 +153,7 @@ BOOL CloseHandle(HANDLE handle);
 
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 struct SECURITY_ATTRIBUTES;
@@ -169,9 +170,24 @@ DWORD GetTickCount();
 namespace zendrik::base {
 
 // Base of every object a HANDLE can name. Other layers (comm's devices) derive from it.
+// A wait on several objects (the window layer's MsgWaitForMultipleObjects) polls each one's
+// wait source and then asks it whether it is signalled: a descriptor may wake a waiter for
+// less (a network port's Telnet command), so the answer, not the descriptor, counts.
 class KernelObject {
 public:
     virtual ~KernelObject() = default;
+
+    // A descriptor to poll for `events` (POLLIN, POLLOUT), and at most `timeoutMs` before
+    // asking again (-1: no limit). fd -1 and no limit: the object cannot be waited on.
+    struct WaitSource {
+        int fd = -1;
+        short events = 0;
+        int timeoutMs = -1;
+    };
+    enum class SignalUse { Peek, Take };
+    virtual WaitSource waitSource() { return {}; }
+    // Signalled now? Take consumes what the object's kind consumes (an automatic event).
+    virtual bool checkSignal(SignalUse) { return false; }
 };
 
 // An event on an eventfd: signalled while its counter is non-zero, so other layers can poll
@@ -195,6 +211,8 @@ public:
     bool isSignalled() const;
     // WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED (last error set), as WaitForSingleObject.
     DWORD wait(DWORD milliseconds);
+    WaitSource waitSource() override { return {m_fd, 0x001 /* POLLIN */, -1}; }
+    bool checkSignal(SignalUse use) override { return use == SignalUse::Peek ? isSignalled() : wait(0) == WAIT_OBJECT_0; }
 
 private:
     Event(int fd, Reset reset, State initial)

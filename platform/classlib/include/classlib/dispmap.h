@@ -21,7 +21,9 @@
 //               handed over)
 //   properties  DISP_PROPERTY on a member variable of any parameter kind above (a VARIANT
 //               member: get returns a copy, put stores a copy); DISP_PROPERTY_EX with a get
-//               member (R Get()) and a set member (void Set(T)) or nullptr for read-only.
+//               member (R Get()) and a set member (void Set(T), or HRESULT Set(T) whose
+//               failure fails the put) or nullptr for read-only.
+//   optional    VTS_VARIANT_OPT: a trailing const VARIANT& that a caller may leave out.
 // Member ids: low 16 bits the position in the class's own table (first entry 1), high 16 bits
 // the level of the table counted from the object's own class (0).
 #pragma once
@@ -45,18 +47,28 @@
 #define VTS_BOOL "\x0B"
 #define VTS_VARIANT "\x0C"
 #define VTS_UI1 "\x11"
+// This platform's own: a VARIANT argument that a caller may leave out; only trailing ones are.
+// A left-out argument arrives as VT_ERROR with DISP_E_PARAMNOTFOUND, as an argument passed as
+// missing does.
+#define VTS_VARIANT_OPT "\x7F"
 
 namespace zendrik::classlib::disp {
+
+inline constexpr VARTYPE kOptionalVariant = 0x7F;
 
 // The VTS_ string of an entry as a compile-time list of kinds.
 template <std::size_t N>
 struct Kinds {
     VARTYPE kinds[N > 1 ? N - 1 : 1] = {};
     std::size_t count = 0;
+    std::size_t required = 0;  // arguments before the first optional one
     constexpr Kinds(const char (&text)[N])
     {
-        for (std::size_t i = 0; i + 1 < N; ++i)
+        for (std::size_t i = 0; i + 1 < N; ++i) {
             kinds[i] = static_cast<unsigned char>(text[i]);
+            if (kinds[i] != kOptionalVariant)
+                required = i + 1;
+        }
         count = N - 1;
     }
 };
@@ -108,7 +120,7 @@ struct Param<double> {
 };
 template <>
 struct Param<VARIANT> {
-    static constexpr bool accepts(VARTYPE vt) { return vt == VT_VARIANT; }
+    static constexpr bool accepts(VARTYPE vt) { return vt == VT_VARIANT || vt == kOptionalVariant; }
     Value value;
     const VARIANT& get() const { return value.v; }
 };
@@ -134,6 +146,15 @@ using ParamOf = Param<std::remove_cvref_t<T>>;
 template <typename P>
 HRESULT fetch(P& param, const DISPPARAMS& params, UINT position, VARTYPE vt, UINT* argErr)
 {
+    if (vt == kOptionalVariant) {
+        if (position >= params.cArgs - params.cNamedArgs) {
+            VariantInit(&param.value.v);
+            param.value.v.vt = VT_ERROR;
+            param.value.v.scode = DISP_E_PARAMNOTFOUND;
+            return S_OK;
+        }
+        vt = VT_VARIANT;
+    }
     const HRESULT hr = automation::getArgument(params, position, vt, param.value.v, argErr);
     if constexpr (std::is_base_of_v<TextParam, P>) {
         if (SUCCEEDED(hr))
@@ -213,7 +234,7 @@ struct Method {
         static_assert(sizeof...(A) == Params.count, "the VTS_ list does not match the member's parameter count");
         static_assert((ParamOf<A>::accepts(Params.kinds[I]) && ...), "a VTS_ kind does not match the member's parameter type");
         static_assert(std::is_void_v<R> == (Ret == VT_EMPTY), "VT_EMPTY is the result kind of a void member, and only of it");
-        if (params.cArgs != sizeof...(A))
+        if (params.cArgs > sizeof...(A) || params.cArgs < Params.required)
             return DISP_E_BADPARAMCOUNT;
         [[maybe_unused]] std::tuple<ParamOf<A>...> values;
         [[maybe_unused]] HRESULT hr = S_OK;
@@ -276,6 +297,33 @@ struct Property {
     }
 };
 
+// A set member may answer with an HRESULT (HRESULT Set(T)): a value the object cannot take
+// then fails the put with that code, as a property of the platform's own objects can.
+template <typename C, typename R, typename T>
+constexpr bool returnsHresultOf(R (C::*)(T)) { return std::is_same_v<R, HRESULT>; }
+template <typename F>
+constexpr bool returnsHresult(F pfn)
+{
+    if constexpr (std::is_member_function_pointer_v<F>)
+        return returnsHresultOf(pfn);
+    else
+        return false;
+}
+
+template <auto Set, VARTYPE Type>
+struct PutChecked {
+    template <typename C, typename T>
+    static HRESULT run(HRESULT (C::*)(T), CCmdTarget* target, DISPPARAMS& value, UINT* argErr)
+    {
+        static_assert(ParamOf<T>::accepts(Type), "the VT_ kind does not match the set member's parameter");
+        ParamOf<T> param;
+        if (const HRESULT hr = fetch(param, value, 0, Type, argErr); FAILED(hr))
+            return hr;
+        return (object<C>(target)->*Set)(param.get());
+    }
+    static HRESULT invoke(CCmdTarget* target, DISPPARAMS& value, UINT* argErr) { return run(Set, target, value, argErr); }
+};
+
 template <auto Get, auto Set, VARTYPE Type>
 struct PropertyEx {
     static HRESULT invoke(CCmdTarget* target, AfxDispatchOp op, DISPPARAMS& params, VARIANT* result, UINT* argErr)
@@ -286,8 +334,11 @@ struct PropertyEx {
             return DISP_E_MEMBERNOTFOUND;
         } else {
             DISPPARAMS value = putValue(params);
-            return Method<Set, VT_EMPTY, Kinds<2>({static_cast<char>(Type), '\0'})>::invoke(target, op, value, nullptr,
-                                                                                             argErr);
+            if constexpr (returnsHresult(Set))
+                return PutChecked<Set, Type>::invoke(target, value, argErr);
+            else
+                return Method<Set, VT_EMPTY, Kinds<2>({static_cast<char>(Type), '\0'})>::invoke(target, op, value,
+                                                                                                 nullptr, argErr);
         }
     }
 };

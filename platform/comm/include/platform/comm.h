@@ -122,6 +122,12 @@ BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus);
 // Reports the input-queue count and the line errors (CE_ flags) seen since the last call,
 // and clears them.
 BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status);
+// Waits for an event of the SetCommMask mask: EV_RXCHAR (bytes arrived since the last look),
+// EV_CTS, EV_DSR, EV_RLSD, EV_RING (that input line changed), EV_BREAK, EV_ERR (framing,
+// parity or overrun), as far as the device can tell. With an OVERLAPPED the wait pends
+// (ERROR_IO_PENDING) and GetOverlappedResult or a wait on the device handle finishes it;
+// SetCommMask ends it with no events.
+BOOL WaitCommEvent(HANDLE file, DWORD* events, OVERLAPPED* overlapped);
 
 // ---------------------------------------------------------------------------------------------
 // The device-control block.

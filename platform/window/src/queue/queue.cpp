@@ -313,43 +313,62 @@ DWORD GetMessagePos()
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD flags)
 {
-    using zendrik::base::Event;
+    using zendrik::base::KernelObject;
+    using Use = KernelObject::SignalUse;
     ThreadQueue& q = currentQueue();
-    std::vector<Event*> events;
-    std::vector<int> fds;
+    if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {  // one slot is the queue's
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<KernelObject*> objects;
     for (DWORD i = 0; i < count; ++i) {
-        Event* event = zendrik::base::handleAs<Event>(handles ? handles[i] : nullptr);
-        if (!event)
+        KernelObject* object = zendrik::base::objectOf(handles[i]);
+        if (!object)
             return WAIT_FAILED;
-        events.push_back(event);
-        fds.push_back(event->fd());
+        if (object->waitSource().fd < 0) {
+            SetLastError(ERROR_INVALID_HANDLE);  // nothing about it can be waited for
+            return WAIT_FAILED;
+        }
+        objects.push_back(object);
     }
     bool waitAll = (flags & MWMO_WAITALL) != 0;
     std::uint64_t start = steadyMilliseconds();
+    std::vector<pollfd> fds;
     for (;;) {
+        // As PeekMessageA does: the pump hook's socket (the inspector's) wakes this wait, so
+        // it is served here, or the wait would wake for it again at once.
+        servePumpHook();
         pumpPresenter();
         deliverSentMessages(q);
         if (waitAll && count > 0) {
             bool all = true;
-            for (Event* e : events)
-                all = all && e->isSignalled();
+            for (KernelObject* o : objects)
+                all = all && o->checkSignal(Use::Peek);
             if (all) {
-                for (Event* e : events)
-                    e->wait(0);
+                for (KernelObject* o : objects)
+                    o->checkSignal(Use::Take);
                 return WAIT_OBJECT_0;
             }
         } else {
             for (DWORD i = 0; i < count; ++i) {
-                if (events[i]->wait(0) == WAIT_OBJECT_0)
+                if (objects[i]->checkSignal(Use::Take))
                     return WAIT_OBJECT_0 + i;
             }
         }
         int timeout;
         {
             Lock lock = lockState();
-            if (queueStatusLocked(q) & wakeMask)
-                return WAIT_OBJECT_0 + count;
+            const DWORD status = queueStatusLocked(q) & wakeMask;
             timeout = nextTimerTimeout(q);
+            // A paint held back just after a sent message is not there for PeekMessageA yet:
+            // waking for it would only spin until its grace is over.
+            const int graceUs = status == QS_PAINT ? paintGraceLeftUs(q) : 0;
+            if (status && graceUs == 0)
+                return WAIT_OBJECT_0 + count;
+            if (graceUs > 0) {
+                const int graceMs = (graceUs + 999) / 1000;
+                timeout = timeout < 0 ? graceMs : std::min(timeout, graceMs);
+            }
         }
         if (milliseconds != INFINITE) {
             std::uint64_t elapsed = steadyMilliseconds() - start;
@@ -357,6 +376,16 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
                 return WAIT_TIMEOUT;
             int left = static_cast<int>(milliseconds - elapsed);
             timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        // The sources are asked on every round: what an object waits for may change with
+        // its state (a device's pending write waits for room, then for the line to drain).
+        fds.clear();
+        for (KernelObject* o : objects) {
+            const KernelObject::WaitSource source = o->waitSource();
+            if (source.fd >= 0 && source.events)
+                fds.push_back(pollfd { source.fd, source.events, 0 });
+            if (source.timeoutMs >= 0)
+                timeout = timeout < 0 ? source.timeoutMs : std::min(timeout, source.timeoutMs);
         }
         waitForWake(q, timeout, fds);
     }

@@ -66,7 +66,7 @@ bool lookBriefly(ThreadQueue& queue)
 
 }  // namespace
 
-void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra, WakeExpected expected)
+void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const pollfd> extra, WakeExpected expected)
 {
     if (queue.takeWake())
         return;
@@ -83,8 +83,8 @@ void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra, 
         fds.push_back(pollfd { presenterFd, POLLIN, 0 });
     if (int hook = pumpHookDescriptor(); hook >= 0)
         fds.push_back(pollfd { hook, POLLIN, 0 });
-    for (int fd : extra)
-        fds.push_back(pollfd { fd, POLLIN, 0 });
+    for (const pollfd& wanted : extra)
+        fds.push_back(pollfd { wanted.fd, wanted.events, 0 });
     if (!queue.beginSleep()) {
         queue.takeWake();
         return;

@@ -3,6 +3,7 @@
 
 #include "manager/core.h"
 
+#include <poll.h>
 #include <span>
 
 namespace zendrik::window {
@@ -13,8 +14,9 @@ enum class WakeExpected {
 };
 
 // Waits until the queue is woken, the presenter has input pending or one of `extra` is
-// readable, at most `timeoutMs` (-1: no limit). Callers re-check their state afterwards.
-void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const int> extra,
+// ready for its events, at most `timeoutMs` (-1: no limit). Callers re-check their state
+// afterwards.
+void waitForWake(ThreadQueue& queue, int timeoutMs, std::span<const pollfd> extra,
                  WakeExpected expected = WakeExpected::Unknown);
 
 }  // namespace zendrik::window

@@ -25,8 +25,14 @@ public:
     // Opens the port that `settings.port` names (0..3) and configures it from a copy of the
     // record. An index outside 0..3 fails at once and leaves an open channel as it is.
     BOOL Open(const PortSettings& settings);
+    // Opens the device `name` names (COM1..COM4, a device path or a network address) and
+    // configures it from `settings`, whose port index is then not looked at.
+    BOOL OpenDevice(LPCSTR name, const PortSettings& settings);
     // Drops DTR, purges, closes the device and deletes an owned monitor; false when closed.
     BOOL Close();
+    // Close without the monitor: for a caller that opens the line again at once (a device
+    // that went away and came back), whose monitor stays on.
+    BOOL CloseLine();
     // The device-control block derived from m_settings; used by Open.
     BOOL Configure();
 
@@ -52,6 +58,9 @@ public:
     // Attaches a monitor: the channel owns `monitor` (may be null) and echoes every byte it
     // reads with `receiveMsg` and every byte it writes with `sendMsg` to `window`.
     void AttachMonitor(CObject* monitor, CWnd* window, UINT receiveMsg, UINT sendMsg);
+    // Shows `count` bytes on the monitor with `message` (m_sendMsg, m_receiveMsg), up to the
+    // first NUL when `stopAtNul`; for a caller that moves bytes past Read and Write.
+    void Echo(UINT message, const BYTE* bytes, DWORD count, bool stopAtNul);
 
     PortSettings m_settings;
     HANDLE m_hPort = nullptr;
@@ -66,5 +75,4 @@ public:
 
 private:
     void CloseDevice();
-    void Echo(UINT message, const BYTE* bytes, DWORD count, bool stopAtNul);
 };

@@ -62,6 +62,9 @@ public:
     };
 
     FakePort();
+    ~FakePort();
+    FakePort(const FakePort&) = delete;
+    FakePort& operator=(const FakePort&) = delete;
 
     // The next `times` calls of `op` (every call when negative) fail with `error`.
     void fail(CommOp op, DWORD error = ERROR_GEN_FAILURE, int times = -1);
@@ -99,6 +102,8 @@ private:
 
     std::optional<DWORD> takeFailure(CommOp op);
     BOOL record(FakeCall call);
+    // Wakes a wait on the device: input came or a line or error changed.
+    void wake();
 
     mutable std::mutex m_mutex;
     std::vector<FakeCall> m_calls;
@@ -115,6 +120,7 @@ private:
     bool m_modemLines = true;
     DWORD m_modemStatus = 0;
     DWORD m_lineErrors = 0;
+    int m_wakeFd = -1;  // an eventfd that waits on the device watch
 };
 
 // Routes a COM name ("COM1".."COM4") to a fake for the life of the object.
