@@ -564,8 +564,7 @@ protected:
         const std::uint16_t port = testsupport::freeLoopbackPort();
         m_server = std::make_unique<testsupport::ChildProcess>(
             ZENDRIK_TEST_PYTHON, std::vector<std::string> { kExample, "-p", std::to_string(port), "loop://" });
-        for (int i = 0; i < 500 && !testsupport::listensOnLoopback(port); ++i)
-            poll(nullptr, 0, 10);
+        testsupport::waitUntil([&] { return testsupport::listensOnLoopback(port); }, 5s);
         ASSERT_TRUE(testsupport::listensOnLoopback(port)) << m_server->errors();
         ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, "rfc2217://127.0.0.1:" + std::to_string(port)));
         m_port = openPort("COM2");
@@ -580,11 +579,7 @@ protected:
     DWORD waitForStatus(DWORD wanted)
     {
         DWORD status = 0;
-        for (int i = 0; i < 500; ++i) {
-            if (!GetCommModemStatus(m_port, &status) || status == wanted)
-                break;
-            poll(nullptr, 0, 10);
-        }
+        testsupport::waitUntil([&] { return !GetCommModemStatus(m_port, &status) || status == wanted; }, 5s);
         return status;
     }
 
