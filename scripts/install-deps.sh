@@ -6,7 +6,9 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libpng-dev fonts-liberation
-  python3 python3-serial
+  python3 python3-serial python3-dev python3-venv
+  # a real Modbus slave for the byte-exact tests
+  python3-pymodbus python3-serial-asyncio
   # X11 windows and their tests
   libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-xkb-dev libxkbcommon-x11-dev xvfb xdotool openbox
   x11-xkb-utils

@@ -101,6 +101,16 @@ def dispatch_overloads():
     return "\n".join(out)
 
 
+def library_overloads():
+    """create_from_library typed as Dispatch is: by the ProgID, the class of its table."""
+    out = []
+    for progid, (python_name, _) in CLASSES.items():
+        out.append("@overload")
+        out.append("def create_from_library(name: Literal[%r], library: Optional[str] = ...) -> %s: ..."
+                   % (progid, python_name))
+    return "\n".join(out)
+
+
 def main(readme, folder):
     with open(readme, encoding="utf-8") as file:
         tables = parse(file.read())
@@ -108,6 +118,7 @@ def main(readme, folder):
     with open(template_path, encoding="utf-8") as file:
         stub = file.read()
     stub = stub.replace("@DISPATCH_OVERLOADS@", dispatch_overloads()).replace("@CLASSES@", class_stubs(tables))
+    stub = stub.replace("@LIBRARY_OVERLOADS@", library_overloads())
     os.makedirs(folder, exist_ok=True)
     for name, text in (("_members.py", members_module(tables)), ("__init__.pyi", stub)):
         path = os.path.join(folder, name)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -113,6 +114,40 @@ TEST_F(ClientRuntimeTest, UnloadsOnlyWhenTheServerAgrees)
     object = create();  // loads it again
     ASSERT_NE(object, nullptr);
     object->Release();
+}
+
+TEST_F(ClientRuntimeTest, AServerByPathJoinsTheRegisteredOneAndUnloadsWithIt)
+{
+    // Through a link by another name: the real path keys the table of loaded servers.
+    testsupport::TempDir folder;
+    const std::string link = folder.file("linked_server.so");
+    ASSERT_EQ(::symlink(ZENDRIK_TEST_SERVER, link.c_str()), 0);
+    IDispatch* registered = create();
+    ASSERT_NE(registered, nullptr);
+    IDispatch* byPath = nullptr;
+    const std::string text = guidToString(CLSID_TestObject);
+    const std::u16string clsid(text.begin(), text.end());
+    ASSERT_EQ(zendrik_create_from_library(link.c_str(), reinterpret_cast<LPCOLESTR>(clsid.c_str()), IID_IDispatch,
+                                          reinterpret_cast<void**>(&byPath)),
+              S_OK);
+    ASSERT_NE(byPath, nullptr);
+    registered->Release();
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(serverIsLoaded()) << "the object made by path still lives in the same copy";
+    byPath->Release();
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(serverIsLoaded());
+}
+
+TEST(ClassTablePathTest, TheTableIsNamedAfterTheLibrary)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/lib/zendrik/zendrik.so", "/usr/lib/zendrik/zendrik.classes"},
+        {"/opt/server", "/opt/server.classes"},
+        {"/opt/x.so.1", "/opt/x.so.1.classes"},
+    };
+    for (const auto& [library, table] : cases)
+        EXPECT_EQ(classTablePath(library), table) << library;
 }
 
 TEST_F(ClientRuntimeTest, FailuresGiveTheStandardCodesAndNullOutPointers)

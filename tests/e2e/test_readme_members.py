@@ -4,7 +4,6 @@ row's kind (property or method, arguments, result) through the objects' answers 
 Runs without a desktop, every port mapped to a missing device, so no member waits or touches
 a real line."""
 
-import ctypes
 import os
 import subprocess
 import sys
@@ -22,7 +21,7 @@ with open(os.path.join(_home.name, "zendrik", "ports.ini"), "w") as _ports:
 subprocess.run([e2e.BUILD_LAYOUT.tool("zendrik-regsvr"), "-s", e2e.BUILD_LAYOUT.module], check=True)
 
 import automation  # noqa: E402  (after the environment is set)
-from automation import _dispatch, _runtime as rt  # noqa: E402
+from automation import _native, _runtime as rt  # noqa: E402
 
 S_OK = 0
 DISP_E_MEMBERNOTFOUND, DISP_E_TYPEMISMATCH = 0x80020003, 0x80020005
@@ -60,20 +59,10 @@ def member_tables():
 
 
 def invoke(obj, dispid, flags, args=(), put=False):
-    """(HRESULT, result kind, result) of one raw Invoke."""
-    count = len(args)
-    arguments = (rt.VARIANT * max(count, 1))()
-    for position, value in enumerate(args):
-        _dispatch._to_variant(value, arguments[count - 1 - position])
-    named = rt.DISPID(rt.DISPID_PROPERTYPUT)
-    params = rt.DISPPARAMS(ctypes.cast(arguments, ctypes.POINTER(rt.VARIANT)),
-                           ctypes.pointer(named) if put else None, count, 1 if put else 0)
-    result, info, arg_err = rt.VARIANT(), rt.EXCEPINFO(), ctypes.c_uint32()
-    hr = rt.invoke(obj._interface(), dispid, flags, params, None if put else ctypes.byref(result), info, arg_err)
-    for position in range(count):
-        rt.VariantClear(ctypes.byref(arguments[position]))
-    kind = result.vt
-    return hr & 0xFFFFFFFF, kind, _dispatch._take_result(result)
+    """(HRESULT, result kind, result) of one raw Invoke (a put names its one argument
+    DISPID_PROPERTYPUT, which the flags say)."""
+    assert put == bool(flags & rt.DISPATCH_PROPERTYPUT)
+    return _native.invoke(obj._interface(), dispid, flags, tuple(args))
 
 
 class ReadmeMembersTest(unittest.TestCase):

@@ -80,6 +80,23 @@ class MemberTest(unittest.TestCase):
         with self.assertRaises(TypeError):
             self.obj.Echo(object())
 
+    def test_bytes_cross_as_byte_arrays_and_come_back_as_bytes(self):
+        data = bytes(range(256)) * 17
+        for value in (b"", b"\0\xff", bytearray(data), memoryview(data)[1:], memoryview(bytearray(b"xy"))):
+            with self.subTest(value=bytes(value)[:4]):
+                echoed = self.obj.Echo(value)
+                self.assertIs(type(echoed), bytes)
+                self.assertEqual(echoed, bytes(value))
+        growing = bytearray(b"a")
+        self.obj.Echo(growing)
+        growing.extend(b"bc")  # the call gave its hold on the buffer back
+        self.assertEqual(self.obj.Echo(growing), b"abc")
+        with self.assertRaises(AutomationError) as caught:
+            self.obj.Echo(memoryview(data)[::2])
+        self.assertEqual((caught.exception.hresult, caught.exception.arg_index), (DISP_E_TYPEMISMATCH, 0))
+        self.obj.Value = b"raw"
+        self.assertEqual(self.obj.Value, b"raw")
+
     def test_properties_are_read_and_assigned(self):
         self.assertIsNone(self.obj.Value)
         self.obj.Value = "x"

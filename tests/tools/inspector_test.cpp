@@ -70,14 +70,21 @@ const zendrik::inspect::Window* findBox(const std::vector<zendrik::inspect::Wind
     return nullptr;
 }
 
-TEST(Inspector, ListsAMessageBoxOfAnotherProcessAndClicksItsCancelButton)
+// How the inspected process pumps: PeekMessage rounds, or only a long wait on its queue.
+class InspectedPump : public testing::TestWithParam<std::vector<std::string>> {};
+
+INSTANTIATE_TEST_SUITE_P(Inspector, InspectedPump,
+                         testing::Values(std::vector<std::string> { INSPECTED_PROGRAM },
+                                         std::vector<std::string> { INSPECTED_PROGRAM, "--wait-only" }));
+
+TEST_P(InspectedPump, ListsAMessageBoxOfAnotherProcessAndClicksItsCancelButton)
 {
     testsupport::TempDir dir;
     const std::string socket = dir.file("inspect.sock");
     const std::string output = dir.file("child.out");
     FILE* out = std::fopen(output.c_str(), "w");
     ASSERT_NE(out, nullptr);
-    const pid_t child = spawn({INSPECTED_PROGRAM}, {"ZENDRIK_DESKTOP=headless", "ZENDRIK_INSPECT=" + socket}, fileno(out));
+    const pid_t child = spawn(GetParam(), {"ZENDRIK_DESKTOP=headless", "ZENDRIK_INSPECT=" + socket}, fileno(out));
     std::fclose(out);
     ASSERT_GT(child, 0);
 

@@ -9,6 +9,7 @@
     else:
         print(automation.last_error())   # code, text and the platform's reason
     port.close()
+    port = automation.create_from_library("V24Auto.Auto")   # the package's own server, no registry
 
 The package loads the client runtime (libzautomation.so) from two folders above itself, so it
 works in place in the build tree (build/lib/python) and in an installation
@@ -17,11 +18,12 @@ traces what the libraries do.
 """
 
 from . import _errors
-from ._dispatch import Dispatch, clsid_from_progid as CLSIDFromProgID
+from ._dispatch import SERVER, Dispatch, clsid_from_progid as CLSIDFromProgID, create_from_library
 from ._errors import AutomationError, AutomationOSError, AutomationOverflowError, AutomationTypeError, last_error
 
 __all__ = ["AutomationError", "AutomationOSError", "AutomationOverflowError", "AutomationTypeError",
-           "CLSIDFromProgID", "Dispatch", "LastError", "last_error", "ports", "profile"]
+           "CLSIDFromProgID", "Dispatch", "LastError", "SERVER", "create_from_library", "last_error", "ports",
+           "profile"]
 
 
 def __getattr__(name):

@@ -66,8 +66,7 @@ def last_error():
     """Why the last member that failed did so, e.g. after OpenPort returned False:
     LastError(code=2, text='The system cannot find the file specified.', detail='/dev/ttyUSB0:
     no such device (COM1 is mapped to it in ports.ini)')."""
-    code = _platform.GetLastError()
-    detail = _platform.text(_platform.last_error_detail)
+    code, detail = _platform.last_error()
     return _last_error_type()(code, _platform.message_text(code) or _NAMES.get(code, ""), detail)
 
 

@@ -36,20 +36,20 @@ def number(port: str) -> int:
 
 def entry(port: str) -> Optional[str]:
     """The device mapped to the port in ports.ini, or None when it has no entry."""
-    value = _platform.text(_platform.comm().zendrik_port_map_entry, number(port))
+    value = _platform.port_map_entry(number(port))
     return value or None
 
 
 def device(port: str) -> str:
     """The device the port opens: its entry, else /dev/ttyS0../dev/ttyS3."""
-    return _platform.text(_platform.comm().zendrik_port_device_path, number(port))
+    return _platform.port_device_path(number(port))
 
 
 def _change(port: str, path: Optional[str]) -> None:
     if path is not None and not isinstance(path, str):
         raise TypeError("%s: a device is a path as a str, not a %s" % (port, type(path).__name__))
     encoded = None if path is None else path.encode(_platform.ANSI)
-    if _platform.comm().zendrik_set_port_map_entry(number(port), encoded):
+    if _platform.set_port_map_entry(number(port), encoded):
         return
     error = _errors.last_error()
     if error.code == _ERROR_INVALID_PARAMETER:
@@ -73,7 +73,7 @@ def list() -> List[SerialDevice]:  # noqa: A001  (the tool's word)
     """The serial devices (ttyS*, ttyUSB*, ttyACM* and every mapped device), links followed,
     sorted by path with ttyS2 before ttyS10, as zendrik-ports list shows them."""
     devices = []
-    for line in _platform.text(_platform.comm().zendrik_serial_inventory).splitlines():
+    for line in _platform.serial_inventory().splitlines():
         path, state, mapped, names = line.split("\t")
         devices.append(SerialDevice(path, state, mapped.split(), names.split()))
     return devices

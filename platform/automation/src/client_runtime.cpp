@@ -4,6 +4,7 @@
 #include "platform/base.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -51,7 +52,8 @@ template <typename Function> Function symbol(void* handle, const char* name)
     return reinterpret_cast<Function>(dlsym(handle, name));
 }
 
-HRESULT loadServer(const std::string& path, LoadedServer*& server)
+// `registered`: the path came from the registry, so the cure for a missing file is to register again.
+HRESULT loadServer(const std::string& path, LoadedServer*& server, bool registered = true)
 {
     ServerTable& table = serverTable();
     if (auto found = table.servers.find(path); found != table.servers.end()) {
@@ -62,8 +64,9 @@ HRESULT loadServer(const std::string& path, LoadedServer*& server)
     struct stat status {};
     if (path.empty() || path.front() != '/' || ::stat(path.c_str(), &status) != 0)
         return fail(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
-                    "the registered library \"" + path + "\" does not exist (moved or removed?); "
-                        + kRegisterAgain);
+                    registered ? "the registered library \"" + path + "\" does not exist (moved or removed?); "
+                                     + kRegisterAgain
+                               : "the library \"" + path + "\" does not exist");
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
@@ -96,7 +99,27 @@ bool asciiOf(LPCOLESTR text, std::string& out)
     return true;
 }
 
+// A class object's instance, as CoCreateInstance makes it.
+HRESULT createFrom(IClassFactory* factory, LPUNKNOWN outer, REFIID riid, LPVOID* object)
+{
+    if (!factory)
+        return E_UNEXPECTED;
+    HRESULT hr = factory->CreateInstance(outer, riid, object);
+    factory->Release();
+    if (FAILED(hr))
+        *object = nullptr;
+    return hr;
+}
+
 }  // namespace
+
+std::string classTablePath(std::string_view library)
+{
+    std::string_view stem = library;
+    if (stem.size() > 3 && stem.substr(stem.size() - 3) == ".so")
+        stem.remove_suffix(3);
+    return std::string(stem) + ".classes";
+}
 
 }  // namespace zendrik::automation
 
@@ -162,14 +185,56 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
                                             reinterpret_cast<void**>(&factory));
         FAILED(hr))
         return hr;
-    if (!factory)
-        return E_UNEXPECTED;
-    HRESULT hr = factory->CreateInstance(outer, riid, object);
-    factory->Release();
-    if (FAILED(hr))
-        *object = nullptr;
+    const HRESULT hr = zendrik::automation::createFrom(factory, outer, riid, object);
     if (zendrik::base::tracing())
         zendrik::base::trace("automation", "create %s: 0x%08X", zendrik::automation::guidToString(clsid).c_str(),
+                             static_cast<unsigned>(hr));
+    return hr;
+}
+
+HRESULT zendrik_create_from_library(LPCSTR library, LPCOLESTR name, REFIID riid, LPVOID* object)
+{
+    using namespace zendrik::automation;
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (!library || !name)
+        return E_INVALIDARG;
+    std::string text;
+    if (!asciiOf(name, text) || text.empty())
+        return fail(CO_E_CLASSSTRING, "a class is named by a non-empty ASCII ProgID or CLSID");
+    if (library[0] != '/')
+        return fail(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+                    std::string("the library \"") + library + "\" is not a full path");
+    // The real path, so that a server that is also registered is loaded once.
+    char* real = ::realpath(library, nullptr);
+    const std::string path = real ? real : library;
+    std::free(real);
+    std::lock_guard guard(serverTable().lock);
+    LoadedServer* server = nullptr;
+    if (const HRESULT hr = loadServer(path, server, false); FAILED(hr))
+        return hr;
+    CLSID clsid = CLSID_NULL;
+    if (text.front() == '{') {
+        const auto parsed = parseGuid(text);
+        if (!parsed)
+            return fail(CO_E_CLASSSTRING, "\"" + text + "\" is not a CLSID");
+        clsid = *parsed;
+    } else {
+        const std::string table = classTablePath(path);
+        const HRESULT hr = lookupProgIdIn(table, text, clsid);
+        if (hr == CO_E_CLASSSTRING)
+            return fail(hr, "\"" + text + "\" is not among the classes of " + path + " (its table " + table + ")");
+        if (FAILED(hr))
+            return fail(hr, "cannot read the class table " + table);
+    }
+    IClassFactory* factory = nullptr;
+    HRESULT hr = server->getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr))
+        return fail(hr, "class " + guidToString(clsid) + " is not served by " + path);
+    hr = createFrom(factory, nullptr, riid, object);
+    if (zendrik::base::tracing())
+        zendrik::base::trace("automation", "create %s from %s: 0x%08X", guidToString(clsid).c_str(), path.c_str(),
                              static_cast<unsigned>(hr));
     return hr;
 }

@@ -88,8 +88,13 @@ HRESULT unregisterClass(REFCLSID clsid)
 
 HRESULT lookupProgId(std::string_view progId, CLSID& clsid)
 {
+    return lookupProgIdIn(registryPath(), progId, clsid);
+}
+
+HRESULT lookupProgIdIn(const std::string& file, std::string_view progId, CLSID& clsid)
+{
     clsid = CLSID_NULL;
-    const std::optional<base::IniDocument> document = store().load();
+    const std::optional<base::IniDocument> document = base::IniStore(file).load();
     if (!document)
         return REGDB_E_READREGDB;
     const auto text = document->value(kProgIdSection, progId);

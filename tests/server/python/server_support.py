@@ -107,10 +107,10 @@ def _free_port():
 
 
 def _listening(port):
-    wanted = "0100007F:%04X" % port
+    wanted = ("0100007F:%04X" % port, "00000000:%04X" % port)  # loopback, or every address
     with open("/proc/net/tcp") as table:
         next(table)
-        return any(line.split()[1] == wanted and line.split()[3] == "0A" for line in table)
+        return any(line.split()[1] in wanted and line.split()[3] == "0A" for line in table)
 
 
 class Ser2netRoute:
@@ -157,6 +157,8 @@ class Ser2netRoute:
     def url(self):
         return "%s://127.0.0.1:%d" % ("socket" if self.raw else "rfc2217", self.port)
 
+    send = Line.send  # into the far end of the line
+
     def map(self, com="COM2"):
         with open(os.path.join(CONFIG, "ports.ini"), "w") as ports:
             ports.write("[Ports]\n%s=%s\n" % (com, self.url()))
@@ -175,6 +177,34 @@ class Ser2netRoute:
         self.stop()
         os.close(self.controller)
         os.close(self.device)
+
+
+PYSERIAL_RFC2217_SERVER = "/usr/share/doc/python3-serial/examples/rfc2217_server.py"
+
+
+class LoopRfc2217Server:
+    """pyserial's example RFC 2217 server (Debian's python3-serial) on its `loop://` port, on a
+    free loopback port: written bytes come back, RTS shows as CTS and DTR as DSR, CD is on. It
+    reports a line change within about a second (it looks once a second)."""
+
+    def __init__(self):
+        self.port = _free_port()
+        environment = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+        self.server = subprocess.Popen(["/usr/bin/python3", PYSERIAL_RFC2217_SERVER, "-p", str(self.port), "loop://"],
+                                       stderr=subprocess.DEVNULL, env=environment)
+        for _ in range(500):
+            if _listening(self.port):
+                return
+            time.sleep(0.01)
+        self.close()
+        raise AssertionError("the RFC 2217 example server does not listen on port %d" % self.port)
+
+    def url(self):
+        return "rfc2217://127.0.0.1:%d" % self.port
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=5)
 
 
 def write_profile(name, text):
@@ -245,15 +275,17 @@ class Helper(threading.Thread):
             self.error = error
 
 
-def wait_for_window(caption, timeout=10.0):
+def wait_for_window(caption, timeout=10.0, visible=True):
+    """From a helper thread: the window once it is shown (or, with visible=False, hidden)."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         code, output = inspect(lambda: time.sleep(0.01), "list", quiet=True)
-        window = inspector_listing.find(inspector_listing.parse_list(output), caption) if code == 0 else None
-        if window:
-            return window
+        if code == 0:
+            for window in inspector_listing.parse_list(output):
+                if window.text == caption and window.visible == visible:
+                    return window
         time.sleep(0.05)
-    raise AssertionError("no window %r came up" % caption)
+    raise AssertionError("no window %r %s" % (caption, "came up" if visible else "was hidden"))
 
 
 def click_from_helper(element):

@@ -96,14 +96,19 @@ class V24PortWindowTest(unittest.TestCase):
 
     def test_a_box_answers_a_click_during_a_blocked_read(self):
         self.assertTrue(self.port.Open())
-        self.port.ReadTimeout = -1
+        self.port.ReadTimeout = 60000  # a helper that fails still ends the read
         with automation.Dispatch("V24Auto.Auto") as old:
             old.MsgBoxSetCaption("Waiting")
             old.MsgBoxOpen()
 
             def work():
-                support.click_from_helper(support.wait_for_window("Waiting").control(2))
-                self.line.send(b"!")  # only after the click was handled: the read ends
+                try:
+                    support.click_from_helper(support.wait_for_window("Waiting").control(2))
+                    # Delivered is not handled: the byte goes only once Cancel hid the box, or
+                    # the read could end before the click was dispatched.
+                    support.wait_for_window("Waiting", visible=False)
+                finally:
+                    self.line.send(b"!")
             helper = support.Helper(work)
             helper.start()
             self.assertEqual(self.port.Read(1), b"!")

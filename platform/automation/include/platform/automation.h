@@ -410,6 +410,12 @@ static_assert(offsetof(DISPATCHFRAME, exception) == 24 && offsetof(DISPATCHFRAME
 HRESULT DispatchCall(IDispatch* object, DISPID member, WORD flags, UINT count,
                      const OLECHAR* texts, DISPATCHFRAME* frame);
 
+// This platform's own: an object of a class that the in-process server `library` (a full
+// path) serves, without the registry, as side-by-side activation does. `name` is a CLSID in
+// braces or a ProgID, looked up in the server's class table beside it (classTablePath). The
+// server is loaded once and unloaded by CoFreeUnusedLibraries like a registered one.
+HRESULT zendrik_create_from_library(LPCSTR library, LPCOLESTR name, REFIID riid, LPVOID* object);
+
 }  // extern "C"
 
 // The three exports of an in-process server, as the client runtime looks them up.
@@ -457,6 +463,8 @@ HRESULT registerClass(const ClassRegistration& registration);
 HRESULT unregisterClass(REFCLSID clsid);
 // CO_E_CLASSSTRING for an unknown ProgID (or an entry that does not parse as a CLSID).
 HRESULT lookupProgId(std::string_view progId, CLSID& clsid);
+// The same lookup in another file of the registry's form: a server's class table.
+HRESULT lookupProgIdIn(const std::string& file, std::string_view progId, CLSID& clsid);
 // REGDB_E_CLASSNOTREG when the class has no entry or no server path.
 HRESULT lookupClass(REFCLSID clsid, ClassRegistration& registration);
 // Every class whose server path is `serverPath` and whose ProgID, if any, leads back to it:
@@ -465,5 +473,8 @@ HRESULT lookupClass(REFCLSID clsid, ClassRegistration& registration);
 HRESULT classesServedBy(std::string_view serverPath, std::vector<ClassRegistration>& classes);
 // Full path of the registry file.
 std::string registryPath();
+// The class table beside a server library, in the registry's [ProgID] form: "zendrik.so" ->
+// "zendrik.classes" (a name without ".so" gets ".classes" added).
+std::string classTablePath(std::string_view library);
 
 }  // namespace zendrik::automation

@@ -101,6 +101,7 @@ enum {
     VT_I4 = 3,
     VT_R4 = 4,
     VT_R8 = 5,
+    VT_CY = 6,
     VT_DATE = 7,
     VT_BSTR = 8,
     VT_DISPATCH = 9,
@@ -240,6 +241,8 @@ void SysFreeString(BSTR text);
 void VariantInit(VARIANTARG* variant);
 HRESULT VariantClear(VARIANTARG* variant);
 HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source);
+/* A copy that reads through a by-reference source; the source may be the destination. */
+HRESULT VariantCopyInd(VARIANT* destination, const VARIANTARG* source);
 HRESULT VariantChangeType(VARIANTARG* destination, const VARIANTARG* source, USHORT flags, VARTYPE type);
 
 /* ---- Arrays of plain values (numbers, VARIANT_BOOL); an accessed array is locked and
@@ -264,6 +267,13 @@ HRESULT CoInitialize(void* reserved); /* accepted; does nothing */
 void CoUninitialize(void);
 HRESULT CoCreateInstance(const CLSID* clsid, IUnknown* outer, DWORD context, const IID* riid, void** object);
 void CoFreeUnusedLibraries(void);
+
+/* An object of a class served by the in-process server at the full path `library`, without
+ * the registry (no zendrik-regsvr needed): `name` is a CLSID in braces or a ProgID found in the
+ * server's class table beside it ("zendrik.so" -> "zendrik.classes", the [ProgID] section of
+ * the registry's form, written by the build). Fails as CoCreateInstance does, with the
+ * last error's detail naming the library or the table. */
+HRESULT zendrik_create_from_library(const char* library, LPCOLESTR name, const IID* riid, void** object);
 
 /* Invoke of `member` without arguments as a method or property get, in one call. */
 HRESULT DispatchCallWithoutArguments(IDispatch* object, DISPID member, VARIANT* result, EXCEPINFO* exception);
