@@ -13,7 +13,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-icccm4-dev libxcb-xkb-dev libxkbcommon-x11-dev xvfb xdotool openbox
   x11-xkb-utils
   # network serial ports and their tests
-  ser2net
+  ser2net iproute2 nftables
   # a terminal program and a plain relay beside the port monitor's relay (tests, benchmark)
   picocom socat
   # fuzzing, the second compiler, packaging, type checks, manual pages

@@ -166,8 +166,10 @@ BOOL CreateMonitorWindow(CMonitorWnd& window, const MonitorOptions& options)
     view.m_controlChars.Add(kMonitorReceivedCode);
     view.m_controlColours.Add(options.receivedColour);
 
-    if (!window.CreateEx(0, nullptr, options.caption.c_str(), WS_OVERLAPPEDWINDOW, options.x, options.y,
-                         options.width, options.height, nullptr, nullptr))
+    // Sizes and places are 96-dpi pixels, so the window keeps its size on the screen at any scale.
+    auto scaled = [](int v) { return v == CW_USEDEFAULT ? v : MonitorPixels(v); };
+    if (!window.CreateEx(0, nullptr, options.caption.c_str(), WS_OVERLAPPEDWINDOW, scaled(options.x), scaled(options.y),
+                         scaled(options.width), scaled(options.height), nullptr, nullptr))
         return FALSE;
     const RECT none{0, 0, 0, 0};
     if (!view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, none, &window, kViewId)) {

@@ -3,6 +3,8 @@
 #include "monitor_link.h"
 #include "monitor_messages.h"
 
+#include "platform/dialog_template.h"
+
 BEGIN_MESSAGE_MAP(CMonitorWnd, CWnd)
     ON_WM_DESTROY()
     ON_WM_PAINT()
@@ -75,6 +77,12 @@ void CMonitorWnd::OnPaint()
     dc.FillSolidRect(&client, kMonitorBackground);
 }
 
+int MonitorPixels(int pixelsAt96)
+{
+    static const int dpi = GetDeviceCaps(nullptr, LOGPIXELSY);
+    return dpi == 96 ? pixelsAt96 : zendrik::window::mulDiv(pixelsAt96, dpi, 96);
+}
+
 void CMonitorWnd::OnSize(UINT, int, int)
 {
     Default();
@@ -82,8 +90,8 @@ void CMonitorWnd::OnSize(UINT, int, int)
         return;
     RECT client{};
     GetClientRect(&client);
-    m_view.Layout(client.left + kViewMargin, client.top + kViewMargin, client.right - kViewMargin,
-                  client.bottom - kViewMargin);
+    const int margin = MonitorPixels(kViewMargin);
+    m_view.Layout(client.left + margin, client.top + margin, client.right - margin, client.bottom - margin);
 }
 
 void CMonitorWnd::OnDestroy()

@@ -35,5 +35,9 @@ private:
     void switchColour(BYTE colourCode);
 };
 
+// A length given at 96 dpi (the window's size and place, the view's margin) in pixels at the
+// display's scale.
+int MonitorPixels(int pixelsAt96);
+
 inline constexpr BYTE kMonitorSentCode = 7;
 inline constexpr BYTE kMonitorReceivedCode = 8;

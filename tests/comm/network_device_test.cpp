@@ -440,6 +440,13 @@ TEST_P(NetworkPortTest, ControlLinesGoToTheServerOrFailOnARawPort)
 
 TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
 {
+    // Without the lab setting that lets a new client replace the old one.
+    m_server.reset();
+    m_server = std::make_unique<Ser2netServer>(m_pty.devicePath(), GetParam(),
+                                               Ser2netServer::Options { false, {}, "127.0.0.1",
+                                                                        testsupport::freeLoopbackPort() });
+    ASSERT_TRUE(m_server->running());
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, m_server->url()));
     open();
     // A second opener on this machine is refused by the local lock ...
     ASSERT_TRUE(zendrik::comm::setPortMapEntry(3, m_server->url()));
@@ -471,9 +478,51 @@ TEST_P(NetworkPortTest, SecondConnectionIsBusyNeverData)
         EXPECT_EQ(error, ERROR_ACCESS_DENIED);
         // ser2net's own words are the detail, never data.
         EXPECT_NE(detail.find("refused the connection: Port already in use"), std::string::npos) << detail;
+        EXPECT_NE(detail.find(" tries in 3 s)"), std::string::npos) << detail;  // asked again meanwhile
     }
     EXPECT_TRUE(busy) << "ser2net never said why it refused";
     close(holder);
+}
+
+TEST_P(NetworkPortTest, OpenRefusedAsInUseAsksAgainUntilTheHolderLetsGo)
+{
+    m_server.reset();
+    m_server = std::make_unique<Ser2netServer>(m_pty.devicePath(), GetParam(),
+                                               Ser2netServer::Options { false, {}, "127.0.0.1",
+                                                                        testsupport::freeLoopbackPort() });
+    ASSERT_TRUE(m_server->running());
+    ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, m_server->url()));
+    int holder = holdServer();
+    ASSERT_GE(holder, 0) << "no other client got hold of the port";
+    const TraceCapture trace;
+    // The other client lets go once the open was refused and asks again.
+    std::atomic<bool> released { false };
+    std::thread releaser([&] {
+        for (int i = 0; i < 2000 && !released; ++i) {
+            const auto lines = trace.lines();
+            if (std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("in use; asking again") != std::string::npos; })) {
+                ::close(holder);
+                released = true;
+            }
+            poll(nullptr, 0, 2);
+        }
+    });
+    // ser2net's words can be lost to a reset (see above): such a refusal is not retried.
+    for (int attempt = 0; attempt < 10 && m_port == INVALID_HANDLE_VALUE; ++attempt) {
+        m_port = openPort("COM2");
+        if (m_port == INVALID_HANDLE_VALUE) {
+            EXPECT_EQ(GetLastError(), ERROR_NOT_READY) << zendrik::base::lastErrorDetail();
+        }
+    }
+    released = true;
+    releaser.join();
+    ASSERT_NE(m_port, INVALID_HANDLE_VALUE) << zendrik::base::lastErrorDetail();
+    DWORD done = 0;
+    COMMTIMEOUTS timeouts { 200, 60, 1000, 60, 1000 };
+    ASSERT_TRUE(SetCommTimeouts(m_port, &timeouts));
+    ASSERT_TRUE(write("mine", done));
+    EXPECT_EQ(m_pty.receive(4), "mine");
 }
 
 TEST_P(NetworkPortTest, ServerWithoutItsDeviceIsNotReady)

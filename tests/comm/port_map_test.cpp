@@ -68,12 +68,25 @@ TEST(PortMap, NetworkPortValues)
         NetworkPort::Protocol protocol = NetworkPort::Protocol::Rfc2217;
         const char* host = "";
         int port = 0;
+        unsigned timeout = NetworkPort::kDefaultTimeout;
     } rows[] = {
         { "rfc2217://localhost:4000", true, NetworkPort::Protocol::Rfc2217, "localhost", 4000 },
         { "RFC2217://lab-rack.example.net:2001", true, NetworkPort::Protocol::Rfc2217, "lab-rack.example.net", 2001 },
         { "socket://192.168.1.20:65535", true, NetworkPort::Protocol::Raw, "192.168.1.20", 65535 },
         { "socket://[::1]:1", true, NetworkPort::Protocol::Raw, "::1", 1 },
         { "rfc2217://[fe80::1:2]:4000", true, NetworkPort::Protocol::Rfc2217, "fe80::1:2", 4000 },
+        { "rfc2217://host:4000?timeout=60", true, NetworkPort::Protocol::Rfc2217, "host", 4000, 60 },
+        { "socket://[::1]:7?timeout=1", true, NetworkPort::Protocol::Raw, "::1", 7, 1 },
+        { "rfc2217://host:4000?timeout=3600", true, NetworkPort::Protocol::Rfc2217, "host", 4000, 3600 },
+        { "rfc2217://host:4000?timeout=3601", false },
+        { "rfc2217://host:4000?timeout=0", false },
+        { "rfc2217://host:4000?timeout=", false },
+        { "rfc2217://host:4000?timeout=-5", false },
+        { "rfc2217://host:4000?timeout=10s", false },
+        { "rfc2217://host:4000?timeot=10", false },
+        { "rfc2217://host:4000?", false },
+        { "rfc2217://host:4000?timeout=10&x=1", false },
+        { "rfc2217://host:?timeout=10", false },
         { "rfc2217://::1:4000", false },        // IPv6 needs brackets
         { "rfc2217://[::1]4000", false },
         { "rfc2217://[nonsense]:4000", false },
@@ -99,6 +112,7 @@ TEST(PortMap, NetworkPortValues)
         EXPECT_EQ(parsed->protocol, row.protocol);
         EXPECT_EQ(parsed->host, row.host);
         EXPECT_EQ(parsed->port, row.port);
+        EXPECT_EQ(parsed->timeout, row.timeout);
     }
 }
 

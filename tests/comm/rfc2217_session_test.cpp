@@ -78,6 +78,8 @@ public:
     std::vector<std::pair<std::uint8_t, std::string>> requests;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> negotiations;  // verb, option
     std::string data;  // data bytes the client sent
+    // For each read that brought anything: the negotiations and the requests in it.
+    std::vector<std::pair<std::size_t, std::size_t>> batches;
 
     // Reads what came and answers it.
     void serve()
@@ -86,6 +88,18 @@ public:
             return;
         char buffer[4096];
         std::vector<std::string> replies;
+        const std::size_t negotiationsBefore = negotiations.size();
+        const std::size_t requestsBefore = requests.size();
+        struct Batch {
+            ScriptedServer& server;
+            std::size_t negotiations, requests;
+            ~Batch()
+            {
+                if (server.negotiations.size() > negotiations || server.requests.size() > requests)
+                    server.batches.emplace_back(server.negotiations.size() - negotiations,
+                                                server.requests.size() - requests);
+            }
+        } batch { *this, negotiationsBefore, requestsBefore };
         for (ssize_t n; (n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
             std::vector<Event> events;
             m_decoder.feed(buffer, static_cast<std::size_t>(n), data, events);
@@ -357,6 +371,17 @@ TEST_F(SessionTest, LineTheProtocolCannotCarrySendsNothing)
     EXPECT_FALSE(m_session.setLine(line).has_value());
     m_server.serve();
     EXPECT_TRUE(m_server.requests.empty());
+}
+
+TEST_F(SessionTest, OpeningSendsTheQueriesWithTheNegotiation)
+{
+    // One round trip: the server reads the options and every query at once, and its answers
+    // to all of them complete the open.
+    ASSERT_EQ(m_session.open(Clock::now() + 2s), Session::Opening::Ready);
+    ASSERT_FALSE(m_server.batches.empty());
+    // Three options; two masks, the signature and five line queries.
+    EXPECT_EQ(m_server.batches[0], (std::pair<std::size_t, std::size_t> { 3, 8 }));
+    EXPECT_EQ(m_server.batches.size(), 1u);
 }
 
 TEST_F(SessionTest, PurgeAnswerMarksWhereFreshDataBegins)

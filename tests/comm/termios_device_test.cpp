@@ -286,9 +286,16 @@ TEST_F(TermiosDeviceTest, AHeldWriteEndsAtTheWriteTimeOut)
     DWORD n = 99;
     EXPECT_TRUE(write("held", n));
     EXPECT_EQ(n, 0u);
+    // Dropped, but not without a word.
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_NE(zendrik::base::lastErrorDetail().find(
+                  "write 1 ended at its time-out with 4 of its 4 bytes not sent (bytes 0 to 3 are dropped)"),
+              std::string::npos)
+        << zendrik::base::lastErrorDetail();
     m_pty.send("\x11");  // XON: what timed out does not follow later
     EXPECT_EQ(m_pty.drain(), "");
     EXPECT_TRUE(write("free", n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));  // a completed write leaves none
     EXPECT_EQ(m_pty.receive(4), "free");
 }
 

@@ -316,3 +316,67 @@ TEST_F(Desktop, ClicksOnAScrollBarSendScrollCodes)
 }
 
 }  // namespace
+
+// HALFTONE resizes by area: a whole factor repeats pixels exactly, another blends only the
+// pixels on a boundary; COLORONCOLOR never makes a colour the picture does not have.
+TEST(StretchModes, HalftoneAveragesTheAreaEachPixelCovers)
+{
+    const std::uint32_t bits[2] = { 0x00000000u, 0x00FFFFFFu };
+    HBITMAP sourceBitmap = CreateBitmap(2, 1, 1, 32, bits);
+    HDC source = CreateCompatibleDC(nullptr);
+    SelectObject(source, sourceBitmap);
+    HDC target = CreateCompatibleDC(nullptr);
+    HBITMAP targetBitmap = CreateCompatibleBitmap(target, 4, 1);
+    SelectObject(target, targetBitmap);
+    auto row = [&](int width) {
+        std::vector<COLORREF> pixels;
+        EXPECT_TRUE(StretchBlt(target, 0, 0, width, 1, source, 0, 0, 2, 1, SRCCOPY));
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(target, x, 0));
+        return pixels;
+    };
+    EXPECT_EQ(GetStretchBltMode(target), COLORONCOLOR);
+    EXPECT_EQ(row(3), (std::vector<COLORREF> { RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255) }));
+    EXPECT_EQ(SetStretchBltMode(target, HALFTONE), COLORONCOLOR);
+    EXPECT_EQ(row(3), (std::vector<COLORREF> { RGB(0, 0, 0), RGB(128, 128, 128), RGB(255, 255, 255) }));
+    EXPECT_EQ(row(4), (std::vector<COLORREF> { RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255) }));
+    EXPECT_EQ(SetStretchBltMode(target, 7), 0) << "an unknown mode is refused";
+    EXPECT_EQ(GetStretchBltMode(target), HALFTONE);
+    DeleteDC(source);
+    DeleteDC(target);
+    DeleteObject(sourceBitmap);
+    DeleteObject(targetBitmap);
+}
+
+// An icon drawn at another size is resized by area: a whole factor repeats its pixels, another
+// blends the boundary; a pixel stays out where it covers less than half (the icon's mask).
+TEST(StretchModes, IconsAreResizedByArea)
+{
+    const std::vector<std::uint32_t> argb { 0xFF000000u, 0xFFFFFFFFu, 0x00000000u, 0xFFFFFFFFu };
+    const std::vector<unsigned char> png = zendrik::window::encodePng(2, 2, argb);
+    HICON icon = CreateIconFromResourceEx(png.data(), static_cast<DWORD>(png.size()), TRUE, 0x30000, 0, 0, 0);
+    ASSERT_NE(icon, nullptr);
+    HDC target = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, 4, 4);
+    SelectObject(target, bitmap);
+    const RECT all{0, 0, 4, 4};
+    HBRUSH grey = CreateSolidBrush(RGB(1, 2, 3));
+    auto draw = [&](int size) {
+        FillRect(target, &all, grey);
+        EXPECT_TRUE(DrawIconEx(target, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL));
+    };
+    draw(4);
+    EXPECT_EQ(GetPixel(target, 1, 1), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(target, 2, 1), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(target, 1, 2), RGB(1, 2, 3)) << "transparent stays out";
+    EXPECT_EQ(GetPixel(target, 3, 3), RGB(255, 255, 255));
+    draw(3);
+    EXPECT_EQ(GetPixel(target, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(target, 1, 0), RGB(128, 128, 128)) << "a boundary pixel is the average";
+    EXPECT_EQ(GetPixel(target, 0, 2), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(target, 2, 2), RGB(255, 255, 255));
+    DeleteObject(grey);
+    DeleteDC(target);
+    DeleteObject(bitmap);
+    DestroyIcon(icon);
+}

@@ -1,6 +1,7 @@
 // A process whose window trace a test reads (ZENDRIK_TRACE is read once, at load).
 //   trace_child desktop   chooses the desktop and prints which it got
 //   trace_child modal     runs two modal dialogs: one ended with 42, one ended by WM_QUIT 3
+//   trace_child scale     prints the dpi and the caption height it draws with
 #include "platform/dialog.h"
 #include "platform/window.h"
 
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "modal") == 0)
         return modal();
+    if (argc == 2 && std::strcmp(argv[1], "scale") == 0) {
+        std::printf("%d %d\n", GetDeviceCaps(nullptr, LOGPIXELSY), GetSystemMetrics(SM_CYCAPTION));
+        return 0;
+    }
     static const char* const names[] = { "none", "headless", "x11" };
     std::printf("%s\n", names[static_cast<int>(zendrik::window::desktopKind())]);
     return 0;

@@ -19,14 +19,15 @@ namespace {
 
 struct Case {
     const char* name;
-    std::vector<std::string> environment;  // for env(1), after DISPLAY and ZENDRIK_DESKTOP are removed
+    std::vector<std::string> environment;  // for env(1), after DISPLAY, ZENDRIK_DESKTOP and the scale's variables are removed
     const char* kind;
     std::string line;  // what the one trace line says after "window: "
 };
 
 testsupport::ProgramResult runChild(const std::vector<std::string>& environment, const char* what = "desktop")
 {
-    std::vector<std::string> arguments { "-u", "DISPLAY", "-u", "ZENDRIK_DESKTOP", "-u", "ZENDRIK_TRACE_DATA", "ZENDRIK_TRACE=1" };
+    std::vector<std::string> arguments { "-u", "DISPLAY", "-u", "ZENDRIK_DESKTOP", "-u", "ZENDRIK_TRACE_DATA", "-u", "ZENDRIK_SCALE",
+                                         "-u", "GDK_SCALE", "-u", "QT_SCALE_FACTOR", "ZENDRIK_TRACE=1" };
     arguments.insert(arguments.end(), environment.begin(), environment.end());
     arguments.push_back(TRACE_CHILD);
     arguments.push_back(what);
@@ -89,6 +90,34 @@ TEST(WindowTrace, DesktopChoiceGivesUpOnASilentDisplay)
     expectOneLine({ "silent display", { "DISPLAY=" + path + ":0" }, "none", "no desktop: DISPLAY=" + path + ":0 " + why });
     close(listener);
     unlink(path.c_str());
+}
+
+// The scale's own line follows the desktop's when a source is set; the headless desktop takes
+// only ZENDRIK_SCALE.
+TEST(WindowTrace, ScaleSaysWhichSourceWonOrWasIgnored)
+{
+    struct ScaleCase {
+        const char* name;
+        std::vector<std::string> environment;
+        const char* printed;
+        std::string line;  // empty: no scale line
+    };
+    const ScaleCase cases[] = {
+        { "factor", { "ZENDRIK_DESKTOP=headless", "ZENDRIK_SCALE=1.5" }, "144 27\n", "scale 150% from ZENDRIK_SCALE=1.5" },
+        { "not a factor", { "ZENDRIK_DESKTOP=headless", "ZENDRIK_SCALE=big" }, "96 18\n",
+          "scale 100% (no source set); ignored, not a scale: ZENDRIK_SCALE=big" },
+        { "toolkit variables are the X server's", { "ZENDRIK_DESKTOP=headless", "GDK_SCALE=2", "QT_SCALE_FACTOR=2" }, "96 18\n", "" },
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::ProgramResult result = runChild(c.environment, "scale");
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.printed);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.line.empty() ? 1 : 2) << result.err;
+        if (!c.line.empty()) {
+            EXPECT_NE(result.err.find(" window: " + c.line + "\n"), std::string::npos) << result.err;
+        }
+    }
 }
 
 // The lines about modal loops, in order, with the handles left out.

@@ -1,6 +1,6 @@
 """A script's polling loop (ControlToWindows and IsCharAvailable on an open port) with a
-message box open on an X server, beside the same loop in a process without a desktop, in one
-run. The desktop is chosen once per process, so each side is a child process of its own; the
+message box open on an X server, at 100 % and at 200 % (ZENDRIK_SCALE=2: four times the
+pixels to push), beside the same loop in a process without a desktop, in one run. The desktop is chosen once per process, so each side is a child process of its own; the
 two run their rounds in turn. Figures are each child's processor time per pass (user and
 kernel, best of the rounds): on a shared machine wall time mostly measures the neighbours.
 The X server's own work is not in them. A second pass runs beside one busy process.
@@ -42,8 +42,11 @@ line.close()
 """
 
 
-def start(desktop):
+def start(desktop, scale=None):
     env = dict(os.environ, ZENDRIK_SERVER_TEST_DESKTOP=desktop)
+    env.pop("ZENDRIK_SCALE", None)
+    if scale:
+        env["ZENDRIK_SCALE"] = scale
     child = subprocess.Popen([sys.executable, "-c", CHILD], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              text=True, env=env)
     if child.stdout.readline().strip() != "ready":
@@ -67,14 +70,16 @@ def measure(children, iterations):
 
 def report(title, best):
     print(title)
-    print("  box open on X11:   %8.3f us per pass" % best["x11"])
-    print("  without a desktop: %8.3f us per pass" % best["none"])
-    print("  ratio X11 / none:  %.2f (target at most 1.2)" % (best["x11"] / best["none"]))
+    print("  box open on X11:         %8.3f us per pass" % best["x11"])
+    print("  box open on X11 at 200%%: %8.3f us per pass" % best["x11_200"])
+    print("  without a desktop:       %8.3f us per pass" % best["none"])
+    print("  ratio X11 / none:        %.2f (target at most 1.2)" % (best["x11"] / best["none"]))
+    print("  ratio X11 200%% / none:   %.2f (target at most 1.2)" % (best["x11_200"] / best["none"]))
 
 
 def main():
     iterations = int(sys.argv[1]) if len(sys.argv) > 1 else 20000
-    children = {"x11": start("x11"), "none": start("none")}
+    children = {"x11": start("x11"), "x11_200": start("x11", "2"), "none": start("none")}
     try:
         print("iterations per round: %d, best of %d rounds, rounds interleaved" % (iterations, ROUNDS))
         report("idle machine apart from other users:", measure(children, iterations))

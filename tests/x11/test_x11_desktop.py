@@ -38,16 +38,17 @@ def library_layout(pump, caption):
 class Shown:
     """A window of the library as the X server shows it."""
 
-    def __init__(self, caption, pump, socket_layout=None):
+    def __init__(self, caption, pump, socket_layout=None, server=None):
         self.pump = pump
-        self.xid = xs.find_x_window(caption, pump)
+        self.server = server
+        self.xid = xs.find_x_window(caption, pump, server)
         assert self.xid, "no X window titled %r" % caption
         get = socket_layout or (lambda: library_layout(pump, caption))
         self.rect, self.controls = xs.wait_until(lambda: (lambda r: r if r[0] else None)(get()), pump)
-        self.place = xs.Placement(self.xid, self.rect)
+        self.place = xs.Placement(self.xid, self.rect, server)
 
     def click(self, control_id, repeat=1):
-        xs.click(self.xid, self.place.centre_of(self.controls[control_id]), self.pump, repeat)
+        xs.click(self.xid, self.place.centre_of(self.controls[control_id]), self.pump, repeat, self.server)
 
 
 class Boxes(unittest.TestCase):

@@ -23,10 +23,11 @@ def _end_with_parent():
 
 
 class XServer:
-    def __init__(self, wm="none"):
+    def __init__(self, wm="none", dpi=None, size="1024x768"):
         read, write = os.pipe()
+        extra = ["-dpi", str(dpi)] if dpi else []
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+            ["Xvfb", "-displayfd", str(write), "-noreset", "-nolisten", "tcp", "-screen", "0", size + "x24", *extra],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
         os.close(write)
         number = b""
@@ -44,6 +45,9 @@ class XServer:
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.wm = None
+        if dpi:
+            # As a desktop set to a scale writes it: clients read Xft.dpi from the resource database.
+            self.tool("resources", "Xft.dpi:\t%d\n" % dpi)
         if wm == "openbox":
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)

@@ -9,10 +9,15 @@
 //   x11-test-tool shot WINDOW FILE.png
 //   x11-test-tool framed WINDOW FILE.png     with the window manager's frame, as on the screen
 //   x11-test-tool count FILE.png RRGGBB       prints how many pixels have that colour
+//   x11-test-tool frame-extents WINDOW       prints the window manager's "left right top bottom"
+//   x11-test-tool text-width TEXT PIXELS     prints TEXT's width in the bold caption font at an
+//                                            em of PIXELS (the stand-in for title fonts)
+//   x11-test-tool resources TEXT             sets the root window's RESOURCE_MANAGER, as xrdb does
 //   x11-test-tool compare BIG.png SMALL.png X Y
 //                                            whether SMALL equals BIG's part at (X, Y)
 //
 // DISPLAY names the server; the exit status is 0 on success.
+#include "platform/window.h"
 #include "platform/window/pictures.h"
 
 #include <chrono>
@@ -198,6 +203,38 @@ int compare(const char* bigPath, const char* smallPath, int x, int y)
     return differ == 0 ? 0 : 1;
 }
 
+int frameExtents(xcb_window_t window)
+{
+    const std::string value = property(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (value.size() != 16)
+        return 1;
+    std::uint32_t e[4];
+    std::memcpy(e, value.data(), sizeof e);
+    std::printf("%u %u %u %u\n", e[0], e[1], e[2], e[3]);
+    return 0;
+}
+
+int textWidth(const char* text, int pixels)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontA(-pixels, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    const bool ok = GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    std::printf("%d\n", static_cast<int>(size.cx));
+    return ok ? 0 : 1;
+}
+
+int setResources(const char* text)
+{
+    xcb_change_property(g_connection, XCB_PROP_MODE_REPLACE, g_screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(std::strlen(text)), text);
+    return 0;
+}
+
 xcb_window_t windowArgument(const char* text)
 {
     return static_cast<xcb_window_t>(std::strtoul(text, nullptr, 0));
@@ -212,6 +249,8 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     if (command == "count" && argc == 4)
         return countColour(argv[2], argv[3]);
+    if (command == "text-width" && argc == 4)
+        return textWidth(argv[2], std::atoi(argv[3]));
     if (command == "compare" && argc == 6)
         return compare(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     int screenNumber = 0;
@@ -238,6 +277,10 @@ int main(int argc, char** argv)
         status = closeWindow(windowArgument(argv[2]));
     } else if (verb == "framed" && argc == 4) {
         status = shot(frameOf(windowArgument(argv[2])), argv[3]);
+    } else if (verb == "frame-extents" && argc == 3) {
+        status = frameExtents(windowArgument(argv[2]));
+    } else if (verb == "resources" && argc == 3) {
+        status = setResources(argv[2]);
     } else if (verb == "shot" && argc == 4) {
         status = shot(windowArgument(argv[2]), argv[3]);
     }

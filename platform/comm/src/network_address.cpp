@@ -24,6 +24,21 @@ std::optional<std::uint16_t> portNumber(std::string_view text)
     return static_cast<std::uint16_t>(value);
 }
 
+// "timeout=SECONDS", the only query a port takes: a misspelt one must not pass unnoticed.
+std::optional<unsigned> timeoutSeconds(std::string_view query)
+{
+    constexpr std::string_view key = "timeout=";
+    if (query.substr(0, key.size()) != key)
+        return std::nullopt;
+    query.remove_prefix(key.size());
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(query.data(), query.data() + query.size(), value);
+    if (query.empty() || query.size() > 4 || error != std::errc() || end != query.data() + query.size() || value == 0
+        || value > NetworkPort::kMaxTimeout)
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::optional<NetworkPort> parseNetworkPort(std::string_view value)
@@ -64,6 +79,14 @@ std::optional<NetworkPort> parseNetworkPort(std::string_view value)
                 return std::nullopt;
         }
         rest.remove_prefix(colon + 1);
+    }
+    const auto query = rest.find('?');
+    if (query != std::string_view::npos) {
+        const auto timeout = timeoutSeconds(rest.substr(query + 1));
+        if (!timeout)
+            return std::nullopt;
+        result.timeout = *timeout;
+        rest = rest.substr(0, query);
     }
     const auto port = portNumber(rest);
     if (!port)

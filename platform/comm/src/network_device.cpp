@@ -8,6 +8,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zendrik::comm {
@@ -21,6 +22,10 @@ constexpr auto kConnectTimeout = std::chrono::seconds(3);
 // A raw server that refuses a client sends a line of text and closes at once; a raw port gives
 // no other sign of refusal, so the open watches this long for that close.
 constexpr auto kRawRefusalWatch = std::chrono::milliseconds(100);
+// An open refused "in use" asks again after a pause growing to this, while at least the
+// room after it is left for one more try.
+constexpr auto kBusyRetryMax = std::chrono::milliseconds(500);
+constexpr auto kBusyRetryRoom = std::chrono::milliseconds(200);
 // Received data is taken in up to this much ahead of the reader; beyond it the socket's own
 // buffer and TCP hold the rest back, so a flood cannot grow memory without bound.
 constexpr std::size_t kInputLimit = 1 << 20;
@@ -43,12 +48,15 @@ bool containsIgnoringCase(std::string_view text, std::string_view word)
 
 }  // namespace
 
-NetworkDevice::NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol, const std::string& label)
+NetworkDevice::NetworkDevice(int fd, int lockFd, const NetworkPort& port, const std::string& label)
     : m_fd(fd)
     , m_lockFd(lockFd)
+    , m_host(port.host)
+    , m_timeout(port.timeout)
+    , m_probesCount(watchLink(fd, port.timeout))
 {
     setLabel(label);
-    if (protocol == NetworkPort::Protocol::Rfc2217) {
+    if (port.protocol == NetworkPort::Protocol::Rfc2217) {
         rfc2217::Link& link = *this;
         m_session = std::make_unique<rfc2217::Session>(link, label);
     }
@@ -72,6 +80,30 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, cons
                                                    NetFailure& failure)
 {
     const auto deadline = Clock::now() + kConnectTimeout;
+    // A server that still lets go of its previous client (one that just closed, or one it
+    // only now finds dead) says "in use" for a moment: asked again within the open's time.
+    int refusals = 0;
+    for (auto pause = std::chrono::milliseconds(100);; pause = std::min(pause * 2, kBusyRetryMax)) {
+        bool busy = false;
+        auto device = openOnce(port, label, deadline, failure, busy);
+        if (device || !busy)
+            return device;
+        ++refusals;
+        if (Clock::now() + pause + kBusyRetryRoom > deadline)
+            break;
+        if (base::tracing())
+            base::trace("comm", "%s: %s; asking again", label.c_str(), failure.detail.c_str());
+        std::this_thread::sleep_for(pause);
+    }
+    if (refusals > 1)
+        failure.detail += " (" + std::to_string(refusals) + " tries in " + std::to_string(kConnectTimeout.count())
+            + " s)";
+    return nullptr;
+}
+
+std::unique_ptr<NetworkDevice> NetworkDevice::openOnce(const NetworkPort& port, const std::string& label,
+                                                       Clock::time_point deadline, NetFailure& failure, bool& busy)
+{
     std::string key;
     const int fd = connectTcp(port.host, port.port, deadline, failure, key);
     if (fd < 0)
@@ -84,10 +116,11 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkPort& port, cons
         failure = { ERROR_ACCESS_DENIED, "busy, " + key + " is in use by another program on this machine" };
         return nullptr;
     }
-    std::unique_ptr<NetworkDevice> device(new NetworkDevice(fd, lockFd, port.protocol, label));
+    std::unique_ptr<NetworkDevice> device(new NetworkDevice(fd, lockFd, port, label));
     const bool ready = device->m_session ? device->negotiate(deadline, failure)
                                          : device->waitForRefusal(Clock::now() + kRawRefusalWatch, failure);
     if (!ready) {
+        busy = device->m_gone && failure.error == ERROR_ACCESS_DENIED;
         device->setLabel({});  // never opened, so never closed in the trace
         return nullptr;
     }
@@ -162,7 +195,29 @@ void NetworkDevice::sendFailed(int error)
     char buffer[16384];
     for (ssize_t n; !m_gone && (n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
         takeIn(buffer, static_cast<std::size_t>(n));
-    linkGone(std::string("the connection broke: ") + std::strerror(error));
+    linkGone(brokenReason(error));
+}
+
+std::string NetworkDevice::brokenReason(int error) const
+{
+    if (error == ETIMEDOUT)  // the keep-alive probes went unanswered
+        return m_host + " stopped answering: nothing came back for " + std::to_string(m_timeout)
+            + " s, the link is lost";
+    return std::string("the connection broke: ") + std::strerror(error);
+}
+
+void NetworkDevice::watch()
+{
+    // TCP itself would wait a quarter of an hour for a host that vanished while data waited;
+    // the kernel's count of that silence is read a few times a second at most.
+    const auto now = Clock::now();
+    if (m_gone || now < m_nextWatch)
+        return;
+    m_nextWatch = now + std::chrono::milliseconds(250);
+    const unsigned silence = linkSilence(m_fd, m_probesCount);
+    if (silence >= m_timeout * 1000u)
+        linkGone(m_host + " stopped answering: nothing came back for " + std::to_string(silence / 1000)
+                 + " s, the link is lost");
 }
 
 BOOL NetworkDevice::failGone()
@@ -202,10 +257,11 @@ void NetworkDevice::pump()
         } else if (errno == EINTR) {
             continue;
         } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            linkGone(std::string("the connection broke: ") + std::strerror(errno));
+            linkGone(brokenReason(errno));
         }
         break;
     }
+    watch();
     flush();
 }
 
@@ -453,6 +509,8 @@ NetworkDevice::Progress NetworkDevice::advance(PendingWrite& write)
         if (n == 0)
             return m_gone ? Progress::Failed : Progress::Waiting;
         write.sent += n;
+        if (write.limitMs)
+            write.deadline = Clock::now() + std::chrono::milliseconds(write.limitMs);
     }
     return Progress::Done;
 }
@@ -462,7 +520,32 @@ BOOL NetworkDevice::finishWrite(DWORD status, DWORD count, DWORD& done)
     OVERLAPPED& overlapped = *m_pending.overlapped;
     m_pending = {};
     finishTransfer(overlapped, status, count);
-    return reportTransfer(overlapped, done);
+    const BOOL result = reportTransfer(overlapped, done);
+    if (result)
+        SetLastError(ERROR_SUCCESS);  // a write that had to wait leaves no error behind
+    return result;
+}
+
+BOOL NetworkDevice::finishTimedOutWrite(DWORD& done)
+{
+    // As on Windows the write ends successfully with what was sent and its unsent rest is
+    // dropped, but never without a word: the detail names the bytes and the cause.
+    const DWORD sent = dataBytesSent(m_pending);
+    const DWORD size = m_pending.size;
+    const std::uint64_t number = m_pending.number;
+    const std::uint64_t limit = m_pending.limitMs;
+    const char* cause = m_xoffHeld ? "output is held by SETXOFF"
+        : m_session && m_session->suspended()
+        ? "the server suspended output (FLOWCONTROL-SUSPEND)"
+        : "the far side took nothing: its buffers are full, or the link stalls";
+    owePartialEscape(m_pending);
+    const BOOL result = finishWrite(ERROR_SUCCESS, sent, done);
+    base::setLastErrorDetailf(ERROR_TIMEOUT,
+                              "%s: write %llu ended at its time-out with %u of its %u bytes not sent (bytes %u to %u "
+                              "are dropped): %s for %llu ms",
+                              label().c_str(), static_cast<unsigned long long>(number), size - sent, size, sent,
+                              size - 1, cause, static_cast<unsigned long long>(limit));
+    return result;
 }
 
 BOOL NetworkDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
@@ -487,9 +570,10 @@ BOOL NetworkDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
         appendData(m_pending.wire, buffer, count);
     else
         m_pending.wire.assign(static_cast<const char*>(buffer), count);
-    const std::uint64_t total = writeTimeLimit(count);
-    if (total)
-        m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);
+    m_pending.number = ++m_writes;
+    m_pending.limitMs = writeTimeLimit(count);
+    if (m_pending.limitMs)
+        m_pending.deadline = Clock::now() + std::chrono::milliseconds(m_pending.limitMs);
 
     switch (advance(m_pending)) {
     case Progress::Done:
@@ -518,11 +602,8 @@ BOOL NetworkDevice::overlappedResult(OVERLAPPED& overlapped, DWORD& done, BOOL w
             fail(ERROR_GEN_FAILURE, m_goneReason);
             return result;
         }
-        if (m_pending.deadline && Clock::now() >= *m_pending.deadline) {
-            // As on Windows the write ends with what was sent; its unsent rest is dropped.
-            owePartialEscape(m_pending);
-            return finishWrite(ERROR_SUCCESS, dataBytesSent(m_pending), done);
-        }
+        if (m_pending.deadline && Clock::now() >= *m_pending.deadline)
+            return finishTimedOutWrite(done);
         if (!wait) {
             done = dataBytesSent(m_pending);
             SetLastError(ERROR_IO_INCOMPLETE);

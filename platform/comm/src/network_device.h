@@ -43,6 +43,9 @@ public:
     int eventInputFd() const override { return m_fd; }
 
     bool speaksRfc2217() const { return m_session != nullptr; }
+    // The link is lost: the server closed it, it broke, or the host stopped answering. As for
+    // an unplugged local device, every call fails from then on (after the bytes received).
+    bool lost() const { return m_gone; }
     // What the server told about itself at open (RFC 2217 only; empty otherwise).
     const std::string& signature() const;
 
@@ -55,11 +58,18 @@ private:
         DWORD size = 0;
         std::string wire;      // the bytes as they go out (0xFF doubled for RFC 2217)
         std::size_t sent = 0;  // wire bytes the socket took
+        // The time-out counts from the last time the socket took any byte: what TCP still
+        // delivers of bytes it accepted is no stall.
+        std::uint64_t limitMs = 0;
         std::optional<Clock::time_point> deadline;
+        std::uint64_t number = 0;  // which write of this port, for the detail of a cut one
     };
     enum class Progress { Done, Waiting, Failed };
 
-    NetworkDevice(int fd, int lockFd, NetworkPort::Protocol protocol, const std::string& label);
+    NetworkDevice(int fd, int lockFd, const NetworkPort& port, const std::string& label);
+    // One connect and negotiation; `busy` when the server refused it as in use.
+    static std::unique_ptr<NetworkDevice> openOnce(const NetworkPort& port, const std::string& label,
+                                                   Clock::time_point deadline, NetFailure& failure, bool& busy);
     bool negotiate(Clock::time_point deadline, NetFailure& failure);
     bool waitForRefusal(Clock::time_point until, NetFailure& failure);
     void refusal(NetFailure& failure) const;
@@ -74,6 +84,8 @@ private:
     void flush();
     void linkGone(const std::string& reason);
     void sendFailed(int error);
+    std::string brokenReason(int error) const;
+    void watch();
     BOOL failGone();
     BOOL failWithoutModemLines(const char* what) const;
     void fail(DWORD error, const std::string& reason) const;
@@ -85,6 +97,7 @@ private:
     void dropInput(std::size_t upTo);
     Progress advance(PendingWrite& write);
     BOOL finishWrite(DWORD status, DWORD count, DWORD& done);
+    BOOL finishTimedOutWrite(DWORD& done);
     DWORD dataBytesSent(const PendingWrite& write) const;
     void owePartialEscape(const PendingWrite& write);
 
@@ -97,9 +110,14 @@ private:
     bool m_xoffHeld = false;   // SETXOFF: output held as if XOFF had come (raw ports too)
     bool m_gone = false;
     std::string m_goneReason;
+    std::string m_host;
+    unsigned m_timeout;     // seconds a host may stay silent while the link waits for it
+    bool m_probesCount;     // window and keep-alive probes come often enough to judge by
+    Clock::time_point m_nextWatch {};
 
     DCB m_dcb {};
     PendingWrite m_pending;
+    std::uint64_t m_writes = 0;
 };
 
 }  // namespace zendrik::comm

@@ -10,8 +10,9 @@ using namespace telnet;
 
 namespace {
 
-// How long a setting and a purge wait for the server's answers.
-constexpr auto kAnswerWait = std::chrono::milliseconds(1000);
+// How long a setting and a purge wait for the server's answers: as long as an open may take,
+// so that a lossy link's repeats (TCP resends after 0.2, 0.6, 1.4 s ...) still make it.
+constexpr auto kAnswerWait = std::chrono::milliseconds(3000);
 
 }  // namespace
 
@@ -23,8 +24,20 @@ Session::Session(Link& link, std::string label)
 
 Session::Opening Session::open(Clock::time_point deadline)
 {
+    // Everything in one round trip: the queries ride with the negotiation, and a server that
+    // takes up the option answers them at once (it ignores them if it refuses it). The line's
+    // answers may take the whole open's time: on a lossy link TCP repeats what got lost.
     m_negotiator.start(m_owed);
-    flush();
+    m_link.await(Clock::now());  // what the server already said is answered first
+    // The masks go first, so the server's first notifications of its lines come while the
+    // line is awaited; neither server at hand answers them, so they are not awaited.
+    auto queries = lineQueries();
+    queries.insert(queries.begin(), { Request { kSetLineStateMask, std::string(1, static_cast<char>(kLineErrorMask)), false },
+                                      Request { kSetModemStateMask, std::string(1, static_cast<char>(kModemLineMask)), false },
+                                      Request { kSignature, {}, false } });
+    post(queries, false);
+    if (base::tracing())
+        m_untraced = queries;  // traced once the server took up the option
     while (m_negotiator.comPort() == Negotiator::ComPort::Unknown && !m_link.gone()) {
         if (!m_link.await(deadline))
             return Opening::NoOption;
@@ -34,17 +47,11 @@ Session::Opening Session::open(Clock::time_point deadline)
     if (m_negotiator.comPort() == Negotiator::ComPort::Refused) {
         if (base::tracing())
             base::trace("comm", "%s: RFC 2217: the server refuses the COM-PORT option", m_label.c_str());
+        m_untraced.clear();
         return Opening::OptionRefused;
     }
-    // The server's line (and its signature, not awaited); a refusing server sends its text and
-    // closes instead. The masks go first, so the server's first notifications of its lines
-    // come while the line is awaited; neither server at hand answers them, so they are not
-    // awaited.
-    auto queries = lineQueries();
-    queries.insert(queries.begin(), { Request { kSetLineStateMask, std::string(1, static_cast<char>(kLineErrorMask)), false },
-                                      Request { kSetModemStateMask, std::string(1, static_cast<char>(kModemLineMask)), false },
-                                      Request { kSignature, {}, false } });
-    switch (exchange(queries, std::min(deadline, Clock::now() + kAnswerWait))) {
+    // A refusing server sends its text and closes instead of answering.
+    switch (collect(queries, deadline)) {
     case Exchange::Gone:
         return Opening::Gone;
     case Exchange::NoAnswer:
@@ -75,6 +82,11 @@ void Session::handle(const Event& event)
 {
     if (event.kind == Event::Kind::Negotiation) {
         m_negotiator.receive(event.verb, event.option, m_owed);
+        if (!m_untraced.empty() && m_negotiator.comPort() == Negotiator::ComPort::Accepted) {
+            for (const auto& request : m_untraced)
+                traceRequest(request);
+            m_untraced.clear();
+        }
         return;
     }
     if (event.kind != Event::Kind::Subnegotiation || event.option != kOptionComPort || event.payload.empty())
@@ -118,6 +130,10 @@ void Session::handle(const Event& event)
     default:
         break;
     }
+    // The queries went out with the negotiation: what a server that refused the option
+    // answers to them is no answer.
+    if (m_negotiator.comPort() == Negotiator::ComPort::Refused)
+        return;
     if (base::tracing())
         base::trace("comm", "%s: RFC 2217 answer %s", m_label.c_str(), describeCommand(command, value).c_str());
     m_answers.push_back({ command, std::move(value), event.position });
@@ -184,13 +200,23 @@ std::size_t Session::sendData(std::string_view wire)
 
 Session::Exchange Session::exchange(const std::vector<Request>& requests, Clock::time_point until)
 {
+    post(requests);
+    return collect(requests, until);
+}
+
+void Session::post(const std::vector<Request>& requests, bool trace)
+{
     m_answers.clear();  // late answers to earlier commands would be taken for these
     for (const auto& request : requests) {
-        if (base::tracing())
+        if (trace && base::tracing())
             traceRequest(request);
         appendComPort(m_owed, request.command, request.value);
     }
     flush();
+}
+
+Session::Exchange Session::collect(const std::vector<Request>& requests, Clock::time_point until)
+{
     std::vector<bool> answered(requests.size());
     bool differs = false;
     for (;;) {

@@ -49,7 +49,8 @@ public:
     // `label` names the port in the trace.
     Session(Link& link, std::string label);
 
-    // Negotiates and asks for the server's signature and line, all before `deadline`.
+    // Negotiates and asks for the server's signature and line, all sent at once and all
+    // answered before `deadline`.
     Opening open(Clock::time_point deadline);
 
     // Decodes bytes that came over the link: data is appended to `data`, the protocol is
@@ -100,6 +101,10 @@ private:
         std::size_t position;  // where in the received data it came
     };
 
+    // Sends `requests` (traced with `trace`); collect() then waits for the answers to those
+    // that await one.
+    void post(const std::vector<Request>& requests, bool trace = true);
+    Exchange collect(const std::vector<Request>& requests, Clock::time_point until);
     void handle(const telnet::Event& event);
     void traceRequest(const Request& request) const;
 
@@ -111,6 +116,7 @@ private:
     std::size_t m_received = 0;  // data bytes decoded so far
     std::string m_owed;          // wire bytes that go out before anything else
     std::vector<Answer> m_answers;
+    std::vector<Request> m_untraced;  // the open's queries, sent before the option was agreed
     std::size_t m_answeredAt = 0;  // the latest position of an answer that exchange() matched
     LineConfig m_line;
     std::string m_signature;

@@ -195,6 +195,38 @@ int connectTcp(const std::string& host, std::uint16_t port, Clock::time_point de
     return connected;
 }
 
+// The per-socket cap on the retransmission and probe interval (Linux 6.15); older headers lack it.
+#ifndef TCP_RTO_MAX_MS
+#define TCP_RTO_MAX_MS 44
+#endif
+
+bool watchLink(int fd, unsigned timeoutSeconds)
+{
+    const int seconds = static_cast<int>(std::max(1u, timeoutSeconds));
+    const int idle = (seconds + 1) / 2;
+    const int interval = std::max(1, (seconds - idle) / 4);
+    const int count = std::max(1, (seconds - idle) / interval);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    // Window probes back off up to two minutes otherwise: a live host behind a closed window
+    // would look silent.
+    const int rtoMax = std::clamp(seconds * 250, 1000, 120'000);
+    return setsockopt(fd, IPPROTO_TCP, TCP_RTO_MAX_MS, &rtoMax, sizeof rtoMax) == 0;
+}
+
+unsigned linkSilence(int fd, bool probesCount)
+{
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_state != TCP_ESTABLISHED)
+        return 0;
+    const bool waiting = info.tcpi_unacked > 0 || (probesCount && info.tcpi_probes > 0);
+    return waiting ? info.tcpi_last_ack_recv : 0;
+}
+
 int lockNetworkPort(const std::string& key)
 {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

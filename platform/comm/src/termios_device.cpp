@@ -414,7 +414,10 @@ BOOL TermiosDevice::finishWrite(DWORD status, DWORD count, DWORD& done)
     OVERLAPPED& overlapped = *m_pending.overlapped;
     m_pending = {};
     finishTransfer(overlapped, status, count);
-    return reportTransfer(overlapped, done);
+    const BOOL result = reportTransfer(overlapped, done);
+    if (result)
+        SetLastError(ERROR_SUCCESS);  // a write that had to wait leaves no error behind
+    return result;
 }
 
 // As on Windows the write ends with what was sent and its own rest must not follow later.
@@ -425,9 +428,19 @@ BOOL TermiosDevice::finishTimedOutWrite(DWORD& done)
 {
     const DWORD unsent = outputQueued();
     const bool onlyOurs = m_pending.queuedBefore == 0 && unsent > 0 && unsent <= m_pending.handed;
-    if (onlyOurs && tcflush(m_fd, TCOFLUSH) == 0)
-        return finishWrite(ERROR_SUCCESS, m_pending.handed - unsent, done);
-    return finishWrite(ERROR_SUCCESS, m_pending.handed, done);
+    const DWORD size = m_pending.size;
+    const std::uint64_t number = m_pending.number;
+    const DWORD sent = onlyOurs && tcflush(m_fd, TCOFLUSH) == 0 ? m_pending.handed - unsent : m_pending.handed;
+    const bool dsr = outputHeldByDsr();
+    const BOOL result = finishWrite(ERROR_SUCCESS, sent, done);
+    // Never without a word: the detail names the bytes dropped and the cause.
+    if (sent < size)
+        base::setLastErrorDetailf(ERROR_TIMEOUT,
+                                  "%s: write %llu ended at its time-out with %u of its %u bytes not sent (bytes %u to "
+                                  "%u are dropped): %s",
+                                  label().c_str(), static_cast<unsigned long long>(number), size - sent, size, sent,
+                                  size - 1, dsr ? "DSR holds the output" : "the line did not take them in time");
+    return result;
 }
 
 BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPPED& overlapped)
@@ -442,6 +455,7 @@ BOOL TermiosDevice::write(const void* buffer, DWORD count, DWORD& done, OVERLAPP
     m_outputDrained = false;
     m_pending = PendingWrite { &overlapped, static_cast<const unsigned char*>(buffer), count, 0, queuedBefore,
                                std::nullopt };
+    m_pending.number = ++m_writes;
     const std::uint64_t total = writeTimeLimit(count);
     if (total)
         m_pending.deadline = Clock::now() + std::chrono::milliseconds(total);

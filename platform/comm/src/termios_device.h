@@ -47,6 +47,7 @@ private:
         DWORD handed = 0;  // bytes the kernel took so far
         DWORD queuedBefore = 0;  // the driver's output count when the write began
         std::optional<Clock::time_point> deadline;
+        std::uint64_t number = 0;  // which write of this port, for the detail of a cut one
     };
     enum class Progress { Done, Waiting, Failed };
 
@@ -78,6 +79,7 @@ private:
     DCB m_dcb {};
     LineConfig m_line;
     PendingWrite m_pending;
+    std::uint64_t m_writes = 0;
     bool m_outputDrained = false;  // the driver counted no output since the last write ended
 };
 

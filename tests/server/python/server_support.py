@@ -115,7 +115,8 @@ def _listening(port):
 
 class Ser2netRoute:
     """A real ser2net in the foreground serving the device side of a pseudo-terminal on a free
-    loopback port (RFC 2217, or raw with raw=True); the controller side is the far end."""
+    loopback port (RFC 2217, or raw with raw=True); the controller side is the far end. It runs
+    with a lab's settings: a new client replaces the one that holds the port (kickolduser)."""
 
     def __init__(self, folder, raw=False, chardelay=True):
         self.controller, self.device = os.openpty()
@@ -128,8 +129,9 @@ class Ser2netRoute:
         with open(self.config, "w") as out:
             out.write("connection: &route\n  accepter: %s,127.0.0.1,%d\n"
                       "  connector: serialdev,%s,9600n81,local\n" % (accepter, self.port, os.ttyname(self.device)))
+            out.write("  options:\n    kickolduser: true\n")
             if not chardelay:
-                out.write("  options:\n    chardelay: false\n")
+                out.write("    chardelay: false\n")
         self.server = None
         self.start()
 

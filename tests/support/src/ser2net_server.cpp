@@ -63,16 +63,46 @@ bool Ser2netServer::available()
 }
 
 Ser2netServer::Ser2netServer(const std::string& device, Protocol protocol, Loopback loopback)
-    : m_device(device)
+    : Ser2netServer(device, protocol,
+                    Options { true, {}, loopback == Loopback::Ipv6 ? "::1" : "127.0.0.1", freeLoopbackPort() })
+{
+}
+
+Ser2netServer::Ser2netServer(const std::string& device, Protocol protocol, Options options)
+    : m_options(std::move(options))
+    , m_device(device)
     , m_protocol(protocol)
-    , m_loopback(loopback)
-    , m_port(freeLoopbackPort())
+    , m_loopback(m_options.address.find(':') != std::string::npos ? Loopback::Ipv6 : Loopback::Ipv4)
+    , m_port(m_options.port)
 {
     const std::string accepter = std::string(protocol == Protocol::Rfc2217 ? "telnet(rfc2217),tcp," : "tcp,")
-        + (loopback == Loopback::Ipv6 ? "::1," : "127.0.0.1,") + std::to_string(m_port);
-    m_dir.write("ser2net.yaml", "connection: &port\n  accepter: " + accepter + "\n  connector: serialdev," + device
-                    + ",9600n81,local\n");
+        + m_options.address + "," + std::to_string(m_port);
+    std::string config = "connection: &port\n  accepter: " + accepter + "\n  connector: serialdev," + device
+        + ",9600n81,local\n";
+    if (m_options.kickOldUser)
+        config += "  options:\n    kickolduser: true\n";
+    m_dir.write("ser2net.yaml", config);
     start();
+}
+
+bool Ser2netServer::listening() const
+{
+    if (m_options.netns.empty())
+        return listensOnLoopback(m_port, m_loopback);
+    // The server's own view of its namespace's sockets.
+    std::ifstream table("/proc/" + std::to_string(m_process->pid()) + "/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X", m_port);
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0 && state == "0A")
+            return true;
+    }
+    return false;
 }
 
 Ser2netServer::~Ser2netServer()
@@ -82,18 +112,25 @@ Ser2netServer::~Ser2netServer()
 
 std::string Ser2netServer::url() const
 {
-    return std::string(m_protocol == Protocol::Rfc2217 ? "rfc2217" : "socket")
-        + (m_loopback == Loopback::Ipv6 ? "://[::1]:" : "://127.0.0.1:") + std::to_string(m_port);
+    const bool v6 = m_options.address.find(':') != std::string::npos;
+    return std::string(m_protocol == Protocol::Rfc2217 ? "rfc2217" : "socket") + "://" + (v6 ? "[" : "")
+        + m_options.address + (v6 ? "]:" : ":") + std::to_string(m_port);
 }
 
 bool Ser2netServer::start()
 {
     stop();
-    m_process = std::make_unique<ChildProcess>(
-        kProgram, std::vector<std::string> { "-n", "-u", "-c", m_dir.file("ser2net.yaml"), "-P", m_dir.file("pid") });
+    std::vector<std::string> arguments { "-n", "-u", "-c", m_dir.file("ser2net.yaml"), "-P", m_dir.file("pid") };
+    if (m_options.netns.empty()) {
+        m_process = std::make_unique<ChildProcess>(kProgram, arguments);
+    } else {
+        // ip execs the server in place, so the child is the server itself.
+        arguments.insert(arguments.begin(), { "netns", "exec", m_options.netns, kProgram });
+        m_process = std::make_unique<ChildProcess>("/usr/sbin/ip", arguments);
+    }
     // Ready when its socket listens; a bounded look, since a broken configuration never listens.
     bool ended = false;
-    return waitUntil([&] { return ended || listensOnLoopback(m_port, m_loopback); },
+    return waitUntil([&] { return ended || listening(); },
                      [&] { ended = m_process->wait(std::chrono::milliseconds(10)).has_value(); },
                      std::chrono::seconds(5))
         && !ended;

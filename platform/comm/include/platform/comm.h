@@ -203,15 +203,21 @@ std::string portDevicePath(int number);
 // A serial port on another machine, as ser2net serves one: "rfc2217://HOST:PORT" (Telnet with
 // the COM-PORT-OPTION, which carries line settings, DTR/RTS and purges) or "socket://HOST:PORT"
 // (raw TCP, bytes only). The scheme's case does not matter; HOST is a name, an IPv4 literal or
-// an IPv6 literal in brackets ("[::1]:4000"); PORT is 1..65535.
+// an IPv6 literal in brackets ("[::1]:4000"); PORT is 1..65535. "?timeout=SECONDS" after the
+// port sets how long the host may stay silent before the link counts as lost.
 struct NetworkPort {
     enum class Protocol { Rfc2217, Raw };
+    // A silent host is noticed this long after it stopped answering, idle or sending.
+    static constexpr unsigned kDefaultTimeout = 20;
+    static constexpr unsigned kMaxTimeout = 3600;
     Protocol protocol = Protocol::Rfc2217;
     std::string host;  // without brackets
     std::uint16_t port = 0;
+    unsigned timeout = kDefaultTimeout;  // seconds, 1..kMaxTimeout
 };
 // The network port a map value names, or nullopt when it names none (a device path, or a
-// malformed value: a missing or out-of-range port, user info, a path or query after the port).
+// malformed value: a missing or out-of-range port, user info, a path after the port, a query
+// other than one "timeout=SECONDS" of 1..3600).
 std::optional<NetworkPort> parseNetworkPort(std::string_view value);
 
 // For this process only, port `number` (1..4) opens `device` (an absolute path or a network

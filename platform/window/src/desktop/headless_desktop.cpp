@@ -1,6 +1,7 @@
 // The headless desktop: a 1024 x 768 screen in memory. Tests and the inspector read its
 // pictures and feed it input, which then takes the same road as input from a display.
 #include "desktop/presenter.h"
+#include "model/display_scale.h"
 #include "draw/surface.h"
 #include "input/keyboard_layout.h"
 #include "platform/window/headless_desktop.h"
@@ -20,7 +21,8 @@ public:
     ~HeadlessDesktop() override { close(m_fd); }
 
     DesktopKind kind() const override { return DesktopKind::Headless; }
-    SIZE screenSize() const override { return SIZE { 1024, 768 }; }
+    // 1024 x 768 at 100 %: a screen of the same size at a higher scale has more pixels.
+    SIZE screenSize() const override { return SIZE { scaledPixels(1024), scaledPixels(768) }; }
     int inputDescriptor() const override { return m_fd; }
 
     void takeInput(std::vector<RawInput>& out) override

@@ -1,7 +1,9 @@
 // The one place that decides which desktop this process has.
 #include "desktop/presenter.h"
+#include "model/display_scale.h"
 #include "platform/base.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -15,6 +17,31 @@ void traceChoice(const std::string& note, const std::string& choice)
 {
     if (base::tracing())
         base::trace("window", "%s%s", choice.c_str(), note.c_str());
+}
+
+std::atomic<int> chosenDpi {96};
+
+// One scale for the process, from the environment and the display's resource database.
+void chooseProcessScale(const Presenter* chosen)
+{
+    ScaleSources sources;
+    sources.zendrikScale = std::getenv("ZENDRIK_SCALE");
+    if (chosen)
+        sources.resources = chosen->resourceDatabase();
+    if (chosen && chosen->kind() == DesktopKind::X11) {
+        sources.gdkScale = std::getenv("GDK_SCALE");
+        sources.qtScaleFactor = std::getenv("QT_SCALE_FACTOR");
+    }
+    ScaleChoice choice = chooseScale(sources);
+    chosenDpi.store(choice.dpi);
+    // Nothing to say at 100 % with no source set: the desktop's line stays the only one.
+    if (base::tracing() && (!choice.ignored.empty() || !choice.source.empty())) {
+        std::string line = "scale " + std::to_string((choice.dpi * 100 + 48) / 96) + "% ";
+        line += choice.source.empty() ? "(no source set)" : "from " + choice.source;
+        if (!choice.ignored.empty())
+            line += "; ignored, not a scale: " + choice.ignored;
+        base::trace("window", "%s", line.c_str());
+    }
 }
 
 }  // namespace
@@ -47,8 +74,17 @@ Presenter* presenter()
 {
     static std::once_flag once;
     static Presenter* chosen = nullptr;  // never destroyed: used until the process ends
-    std::call_once(once, [] { chosen = choosePresenter().release(); });
+    std::call_once(once, [] {
+        chosen = choosePresenter().release();
+        chooseProcessScale(chosen);
+    });
     return chosen;
+}
+
+int displayDpi()
+{
+    presenter();
+    return chosenDpi.load(std::memory_order_relaxed);
 }
 
 DesktopKind desktopKind()

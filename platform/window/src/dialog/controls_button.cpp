@@ -58,35 +58,43 @@ bool isDefaultFramed(HWND hwnd, const ButtonState& state)
 
 void fill(HDC dc, RECT r, int colour) { FillRect(dc, &r, GetSysColorBrush(colour)); }
 
-void frame(HDC dc, RECT r, COLORREF colour)
+// A frame of `width` one-pixel frames, each inside the last.
+void frame(HDC dc, RECT r, COLORREF colour, int width = 1)
 {
     HBRUSH brush = CreateSolidBrush(colour);
-    FrameRect(dc, &r, brush);
+    for (int i = 0; i < width; ++i) {
+        FrameRect(dc, &r, brush);
+        InflateRect(&r, -1, -1);
+    }
     DeleteObject(brush);
 }
+
+// Our lines' width at the display's scale.
+int lineUnit() { return std::max(1, atDisplayDpi(1)); }
 
 void paintPush(HWND hwnd, HDC dc, const ButtonState& state, RECT r, const std::string& text)
 {
     fill(dc, r, COLOR_3DFACE);
     const bool framed = isDefaultFramed(hwnd, state);
+    const int u = lineUnit();
     if (framed) {
-        frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));
-        InflateRect(&r, -1, -1);
+        frame(dc, r, GetSysColor(COLOR_WINDOWFRAME), u);
+        InflateRect(&r, -u, -u);
     }
     if (state.pushed) {
-        frame(dc, r, GetSysColor(COLOR_3DSHADOW));
+        frame(dc, r, GetSysColor(COLOR_3DSHADOW), u);
     } else {
         RECT edge = r;
         DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
     }
     RECT textRect = r;
     if (state.pushed)
-        OffsetRect(&textRect, 1, 1);
+        OffsetRect(&textRect, u, u);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     drawControlText(dc, text, textRect, {Align::Centre, true, true, !IsWindowEnabled(hwnd)});
     if (state.focused) {
         RECT focusRect = r;
-        InflateRect(&focusRect, -3, -3);
+        InflateRect(&focusRect, -atDisplayDpi(3), -atDisplayDpi(3));
         DrawFocusRect(dc, &focusRect);
     }
 }
@@ -96,7 +104,9 @@ void paintRadioOrCheck(HWND hwnd, HDC dc, const ButtonState& state, RECT r, cons
     HBRUSH background = reinterpret_cast<HBRUSH>(SendMessageA(
         GetParent(hwnd), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     FillRect(dc, &r, background ? background : GetSysColorBrush(COLOR_3DFACE));
-    const int box = 13;
+    const int box = atDisplayDpi(13);
+    const int u = lineUnit();
+    auto px = [](int pixels) { return atDisplayDpi(pixels); };
     const int top = r.top + (r.bottom - r.top - box) / 2;
     RECT mark{r.left, top, r.left + box, top + box};
     const COLORREF inside = state.pushed || !IsWindowEnabled(hwnd) ? faceColour() : GetSysColor(COLOR_WINDOW);
@@ -109,16 +119,26 @@ void paintRadioOrCheck(HWND hwnd, HDC dc, const ButtonState& state, RECT r, cons
         HPEN dotPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
         HGDIOBJ oldPen = SelectObject(dc, outer);
         HGDIOBJ oldBrush = SelectObject(dc, fillBrush);
-        Ellipse(dc, mark.left, mark.top, mark.right - 1, mark.bottom - 1);
+        if (u > 1) {
+            // A ring `u` pixels wide: the shadow's disc, then the inside a ring narrower.
+            HBRUSH ring = CreateSolidBrush(GetSysColor(COLOR_3DSHADOW));
+            SelectObject(dc, ring);
+            Ellipse(dc, mark.left, mark.top, mark.right - 1, mark.bottom - 1);
+            SelectObject(dc, fillBrush);
+            DeleteObject(ring);
+        }
+        Ellipse(dc, mark.left + u - 1, mark.top + u - 1, mark.right - u, mark.bottom - u);
         SelectObject(dc, light);
-        MoveToEx(dc, mark.left + 3, mark.bottom - 1, nullptr);
-        LineTo(dc, mark.right - 3, mark.bottom - 1);
-        MoveToEx(dc, mark.right - 1, mark.top + 3, nullptr);
-        LineTo(dc, mark.right - 1, mark.bottom - 3);
+        for (int k = 0; k < u; ++k) {
+            MoveToEx(dc, mark.left + px(3), mark.bottom - 1 - k, nullptr);
+            LineTo(dc, mark.right - px(3), mark.bottom - 1 - k);
+            MoveToEx(dc, mark.right - 1 - k, mark.top + px(3), nullptr);
+            LineTo(dc, mark.right - 1 - k, mark.bottom - px(3));
+        }
         if (state.check == BST_CHECKED) {
             SelectObject(dc, dot);
             SelectObject(dc, dotPen);
-            Ellipse(dc, mark.left + 4, mark.top + 4, mark.left + 8, mark.top + 8);
+            Ellipse(dc, mark.left + px(4), mark.top + px(4), mark.left + px(8), mark.top + px(8));
         }
         SelectObject(dc, oldPen);
         SelectObject(dc, oldBrush);
@@ -132,16 +152,16 @@ void paintRadioOrCheck(HWND hwnd, HDC dc, const ButtonState& state, RECT r, cons
         if (state.check == BST_CHECKED) {
             HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
             HGDIOBJ old = SelectObject(dc, pen);
-            for (int d = 0; d < 3; ++d) {
-                MoveToEx(dc, mark.left + 3, mark.top + 5 + d, nullptr);
-                LineTo(dc, mark.left + 5, mark.top + 7 + d);
-                LineTo(dc, mark.left + 10, mark.top + 2 + d);
+            for (int d = 0; d < 3 * u; ++d) {
+                MoveToEx(dc, mark.left + px(3), mark.top + px(5) + d, nullptr);
+                LineTo(dc, mark.left + px(5), mark.top + px(7) + d);
+                LineTo(dc, mark.left + px(10), mark.top + px(2) + d);
             }
             SelectObject(dc, old);
             DeleteObject(pen);
         }
     }
-    RECT textRect{r.left + box + 4, r.top, r.right, r.bottom};
+    RECT textRect{r.left + box + px(4), r.top, r.right, r.bottom};
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     drawControlText(dc, text, textRect, {Align::Left, true, true, !IsWindowEnabled(hwnd)});
     if (state.focused) {
@@ -158,25 +178,30 @@ void paintGroup(HWND hwnd, HDC dc, RECT r, const std::string& text)
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
     const int half = metrics.tmHeight / 2;
-    // An etched frame: a shadow line with a highlight line one pixel inside and below it.
-    RECT outer{r.left, r.top + half, r.right - 1, r.bottom - 1};
-    frame(dc, outer, GetSysColor(COLOR_3DSHADOW));
-    RECT inner{r.left + 1, r.top + half + 1, r.right, r.bottom};
+    // An etched frame: a shadow line with a highlight line one line width inside and below it.
+    const int u = lineUnit();
+    RECT outer{r.left, r.top + half, r.right - u, r.bottom - u};
+    frame(dc, outer, GetSysColor(COLOR_3DSHADOW), u);
     HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
     HGDIOBJ old = SelectObject(dc, light);
-    MoveToEx(dc, inner.left, inner.bottom - 1, nullptr);
-    LineTo(dc, inner.left, inner.top);
-    LineTo(dc, inner.right - 1, inner.top);
-    MoveToEx(dc, inner.left - 1, inner.bottom - 1, nullptr);
-    LineTo(dc, inner.right - 1, inner.bottom - 1);
-    LineTo(dc, inner.right - 1, inner.top - 1);
+    for (int k = 0; k < u; ++k) {
+        RECT inner{r.left + u + k, r.top + half + u + k, r.right - k, r.bottom - k};
+        MoveToEx(dc, inner.left, inner.bottom - 1, nullptr);
+        LineTo(dc, inner.left, inner.top);
+        LineTo(dc, inner.right - 1, inner.top);
+        MoveToEx(dc, inner.left - u, inner.bottom - 1, nullptr);
+        LineTo(dc, inner.right - 1, inner.bottom - 1);
+        LineTo(dc, inner.right - 1, inner.top - u);
+    }
     SelectObject(dc, old);
     DeleteObject(light);
     if (!text.empty()) {
         const SIZE extent = measureControlText(dc, text, true);
-        RECT label{r.left + 8, r.top, std::min<LONG>(r.left + 8 + extent.cx + 4, r.right - 4), r.top + extent.cy};
+        const int indent = atDisplayDpi(8);
+        RECT label{r.left + indent, r.top, std::min<LONG>(r.left + indent + extent.cx + atDisplayDpi(4), r.right - atDisplayDpi(4)),
+                   r.top + extent.cy};
         fill(dc, label, COLOR_3DFACE);
-        RECT textRect{label.left + 2, label.top, label.right, label.bottom};
+        RECT textRect{label.left + atDisplayDpi(2), label.top, label.right, label.bottom};
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         drawControlText(dc, text, textRect, {Align::Left, false, true, !IsWindowEnabled(hwnd)});
     }

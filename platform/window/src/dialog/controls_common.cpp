@@ -109,13 +109,13 @@ void drawLine(HDC dc, std::string_view line, int x, int y, bool prefix, int heig
         const int right = x + textWidth(dc, shown.substr(0, static_cast<std::size_t>(resolved.underlined) + 1));
         TEXTMETRICA metrics{};
         GetTextMetricsA(dc, &metrics);
-        const int underlineY = y + (metrics.tmAscent > 0 ? metrics.tmAscent + 1 : height - 2);
-        HPEN pen = CreatePen(PS_SOLID, 1, GetTextColor(dc));
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, left, underlineY, nullptr);
-        LineTo(dc, right, underlineY);
-        SelectObject(dc, old);
-        DeleteObject(pen);
+        // One line width thick at the display's scale, as the other lines of the controls.
+        const int thickness = std::max(1, atDisplayDpi(1));
+        const int underlineY = y + (metrics.tmAscent > 0 ? metrics.tmAscent + thickness : height - 2 * thickness);
+        HBRUSH ink = CreateSolidBrush(GetTextColor(dc));
+        const RECT underline{left, underlineY, right, underlineY + thickness};
+        FillRect(dc, &underline, ink);
+        DeleteObject(ink);
     }
 }
 
@@ -163,9 +163,22 @@ void drawControlText(HDC dc, std::string_view text, const RECT& rect, const Text
     RestoreDC(dc, saved);
 }
 
+int atDisplayDpi(int pixels)
+{
+    static const int dpi = GetDeviceCaps(nullptr, LOGPIXELSY);
+    return dpi == 96 ? pixels : mulDiv(pixels, dpi, 96);
+}
+
+int dialogFontPixels()
+{
+    static const int dpi = GetDeviceCaps(nullptr, LOGPIXELSY);
+    return dpi == 96 ? 11 : mulDiv(8, dpi, 72);
+}
+
 HFONT dialogFont()
 {
-    static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    // The stand-in for the 8-point dialog font, at the display's dots per inch.
+    static HFONT font = CreateFontA(-dialogFontPixels(), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
     return font;
 }
 

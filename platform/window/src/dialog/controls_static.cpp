@@ -22,7 +22,11 @@ void paintPicture(HWND hwnd, HDC dc, const StaticState& state, const RECT& r)
         GetObjectA(state.bitmap, sizeof info, &info);
         HDC source = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(source, state.bitmap);
-        BitBlt(dc, r.left, r.top, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
+        // A picture's pixels are 96-dpi pixels: at a higher scale it is resized by area.
+        const int oldMode = SetStretchBltMode(dc, HALFTONE);
+        StretchBlt(dc, r.left, r.top, atDisplayDpi(info.bmWidth), atDisplayDpi(info.bmHeight), source, 0, 0, info.bmWidth,
+                   info.bmHeight, SRCCOPY);
+        SetStretchBltMode(dc, oldMode);
         SelectObject(source, old);
         DeleteDC(source);
     }
@@ -120,7 +124,7 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             state->bitmap = reinterpret_cast<HBITMAP>(lParam);
             BITMAP info{};
             if (state->bitmap && GetObjectA(state->bitmap, sizeof info, &info))
-                fitToPicture(hwnd, info.bmWidth, info.bmHeight);
+                fitToPicture(hwnd, atDisplayDpi(info.bmWidth), atDisplayDpi(info.bmHeight));
         }
         InvalidateRect(hwnd, nullptr, TRUE);
         return old;

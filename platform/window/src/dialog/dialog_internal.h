@@ -19,6 +19,11 @@ PrefixedText resolvePrefix(std::string_view text);
 char mnemonicOf(std::string_view text);
 char foldUpper(char c);
 
+// A length drawn at 96 dpi, in pixels at the display's dots per inch.
+int atDisplayDpi(int pixels);
+// The em of the 8-point dialog font at the display's dots per inch (11 at 96, 21 at 192).
+int dialogFontPixels();
+
 std::string windowText(HWND hwnd);
 DWORD styleOf(HWND hwnd);
 LRESULT dialogCode(HWND hwnd, MSG* msg = nullptr);

@@ -305,7 +305,13 @@ BaseUnits dialogFontBaseUnits()
         SelectObject(dc, old);
         DeleteDC(dc);
         // The platform's figures for its 8-point dialog font, should no font be at hand.
-        return measured ? baseUnitsFromLetterExtent(extent.cx, metrics.tmHeight) : BaseUnits{6, 13};
+        if (!measured)
+            return BaseUnits{atDisplayDpi(6), atDisplayDpi(13)};
+        // The rows keep at least their 96-dpi height at a higher scale: the font's cell grows
+        // by whole pixels of ascent and descent, and a template that fits at 100 % must fit.
+        BaseUnits units = baseUnitsFromLetterExtent(extent.cx, metrics.tmHeight);
+        units.cy = std::max(units.cy, 13 * GetDeviceCaps(nullptr, LOGPIXELSY) / 96);
+        return units;
     }();
     return units;
 }

@@ -1,5 +1,6 @@
 // Device contexts on windows, memory bitmaps and the screen; BeginPaint and EndPaint.
 #include "draw/dc.h"
+#include "model/display_scale.h"
 #include "model/frame_layout.h"
 #include "model/presenter.h"
 
@@ -248,7 +249,7 @@ int GetDeviceCaps(HDC, int index)
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return 96;
+        return displayDpi();
     case HORZRES:
         return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES:
@@ -323,6 +324,20 @@ int GetBkMode(HDC hdc)
 {
     Dc* dc = dcOf(hdc);
     return dc ? dc->a.backMode : 0;
+}
+
+int SetStretchBltMode(HDC hdc, int mode)
+{
+    Dc* dc = dcOf(hdc);
+    if (!dc || (mode != COLORONCOLOR && mode != HALFTONE))
+        return 0;
+    return std::exchange(dc->a.stretchMode, mode);
+}
+
+int GetStretchBltMode(HDC hdc)
+{
+    Dc* dc = dcOf(hdc);
+    return dc ? dc->a.stretchMode : 0;
 }
 
 UINT SetTextAlign(HDC hdc, UINT align)

@@ -16,6 +16,7 @@ struct DcAttributes {
     COLORREF backColour = RGB(255, 255, 255);
     int backMode = OPAQUE;
     UINT textAlign = TA_LEFT | TA_TOP;
+    int stretchMode = COLORONCOLOR;
     HFONT font = nullptr;
     HBRUSH brush = nullptr;
     HPEN pen = nullptr;

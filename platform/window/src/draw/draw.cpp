@@ -1,5 +1,6 @@
 // Shapes, fills, blocks and 3-D edges through a device context.
 #include "draw/dc.h"
+#include "model/display_scale.h"
 
 #include <algorithm>
 
@@ -40,30 +41,34 @@ RECT normalised(int left, int top, int right, int bottom)
     return RECT { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom) };
 }
 
-// One layer of an edge: top-left lines in one colour, bottom-right lines in another.
-void edgeLayer(Surface& s, const Region& clip, const RECT& r, UINT sides, COLORREF topLeft, COLORREF bottomRight)
+// One layer of an edge, `w` pixels thick: top-left lines in one colour, bottom-right lines in
+// another.
+void edgeLayer(Surface& s, const Region& clip, const RECT& r, UINT sides, COLORREF topLeft, COLORREF bottomRight, int w)
 {
     std::uint32_t tl = pixelOf(topLeft), br = pixelOf(bottomRight);
     if (sides & BF_TOP)
-        fillRect(s, clip, RECT { r.left, r.top, r.right, r.top + 1 }, tl);
+        fillRect(s, clip, RECT { r.left, r.top, r.right, r.top + w }, tl);
     if (sides & BF_LEFT)
-        fillRect(s, clip, RECT { r.left, r.top, r.left + 1, r.bottom }, tl);
-    if (sides & BF_BOTTOM)
-        fillRect(s, clip, RECT { r.left, r.bottom - 1, r.right, r.bottom }, br);
-    if (sides & BF_RIGHT)
-        fillRect(s, clip, RECT { r.right - 1, r.top, r.right, r.bottom }, br);
+        fillRect(s, clip, RECT { r.left, r.top, r.left + w, r.bottom }, tl);
+    // The bottom-right lines meet the top-left ones on a diagonal, as one-pixel lines do.
+    for (int i = 0; i < w; ++i) {
+        if (sides & BF_BOTTOM)
+            fillRect(s, clip, RECT { r.left + ((sides & BF_LEFT) ? w - 1 - i : 0), r.bottom - 1 - i, r.right, r.bottom - i }, br);
+        if (sides & BF_RIGHT)
+            fillRect(s, clip, RECT { r.right - 1 - i, r.top + ((sides & BF_TOP) ? w - 1 - i : 0), r.right - i, r.bottom }, br);
+    }
 }
 
-void shrink(RECT& r, UINT sides)
+void shrink(RECT& r, UINT sides, int w = 1)
 {
     if (sides & BF_LEFT)
-        ++r.left;
+        r.left += w;
     if (sides & BF_TOP)
-        ++r.top;
+        r.top += w;
     if (sides & BF_RIGHT)
-        --r.right;
+        r.right -= w;
     if (sides & BF_BOTTOM)
-        --r.bottom;
+        r.bottom -= w;
 }
 
 }  // namespace
@@ -248,6 +253,19 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
         }
     }
     return withSurface(destination, [&](Dc& dc, Surface& s) {
+        if (dc.a.stretchMode == HALFTONE && width > 0 && height > 0 && (width != copy.width() || height != copy.height())) {
+            std::vector<std::uint32_t> opaque(static_cast<std::size_t>(copy.width()) * copy.height());
+            for (int row = 0; row < copy.height(); ++row)
+                for (int col = 0; col < copy.width(); ++col)
+                    opaque[static_cast<std::size_t>(row) * copy.width() + col] = copy.row(row)[col] | 0xFF000000u;
+            const std::vector<std::uint32_t> resized = resampleByArea(opaque, copy.width(), copy.height(), width, height);
+            Surface scaled(width, height, 0);
+            for (int row = 0; row < height; ++row)
+                for (int col = 0; col < width; ++col)
+                    scaled.row(row)[col] = resized[static_cast<std::size_t>(row) * width + col] & 0x00FFFFFFu;
+            blit(s, dc.a.clip, dc.toSurface(RECT { x, y, x + width, y + height }), scaled, RECT { 0, 0, width, height });
+            return;
+        }
         blit(s, dc.a.clip, dc.toSurface(RECT { x, y, x + width, y + height }), copy, RECT { 0, 0, copy.width(), copy.height() });
     });
 }
@@ -264,6 +282,7 @@ BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags)
     if (!rect)
         return FALSE;
     UINT sides = flags & BF_RECT;
+    const int w = lineWidth();  // each layer at the display's scale
     BOOL ok = withSurface(hdc, [&](Dc& dc, Surface& s) {
         RECT r = dc.toSurface(*rect);
         COLORREF light = GetSysColor(COLOR_3DLIGHT), hilight = GetSysColor(COLOR_3DHILIGHT);
@@ -275,17 +294,17 @@ BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags)
         }
         if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) {
             if (edge & BDR_RAISEDOUTER)
-                edgeLayer(s, dc.a.clip, r, sides, (flags & BF_SOFT) ? hilight : light, dark);
+                edgeLayer(s, dc.a.clip, r, sides, (flags & BF_SOFT) ? hilight : light, dark, w);
             else
-                edgeLayer(s, dc.a.clip, r, sides, shadow, hilight);
-            shrink(r, sides);
+                edgeLayer(s, dc.a.clip, r, sides, shadow, hilight, w);
+            shrink(r, sides, w);
         }
         if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) {
             if (edge & BDR_RAISEDINNER)
-                edgeLayer(s, dc.a.clip, r, sides, (flags & BF_SOFT) ? light : hilight, shadow);
+                edgeLayer(s, dc.a.clip, r, sides, (flags & BF_SOFT) ? light : hilight, shadow, w);
             else
-                edgeLayer(s, dc.a.clip, r, sides, dark, light);
-            shrink(r, sides);
+                edgeLayer(s, dc.a.clip, r, sides, dark, light, w);
+            shrink(r, sides, w);
         }
         if (flags & BF_MIDDLE)
             fillRect(s, dc.a.clip, r, pixelOf(GetSysColor(COLOR_BTNFACE)));
@@ -293,7 +312,7 @@ BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags)
     if (ok && (flags & BF_ADJUST)) {
         int layers = ((edge & 0x3) ? 1 : 0) + ((edge & 0xC) ? 1 : 0);
         for (int i = 0; i < layers; ++i)
-            shrink(*rect, sides);
+            shrink(*rect, sides, w);
     }
     return ok;
 }

@@ -1,5 +1,6 @@
 // Text through FreeType with a pinned font: Liberation Sans from Debian's fonts-liberation,
-// at 96 dpi, hinted, rendered without antialiasing, so every machine lays text out alike.
+// at the pixel size asked for (the display's scale is the caller's), hinted, rendered
+// without antialiasing, so every machine lays text out alike.
 #pragma once
 
 #include <array>
@@ -51,8 +52,8 @@ private:
     std::array<std::unique_ptr<Glyph>, 256> m_glyphs;
 };
 
-// Pixel size of the fonts that stand in for "MS Sans Serif" 8 pt and for the system font.
-constexpr int dialogFontPixels = 11;
+// Pixel size at 96 dpi of the font that stands in for the system font (scaled with
+// scaledPixels; the dialog font's size at the scale is dialogFontPixelsAtScale()).
 constexpr int systemFontPixels = 14;
 
 }  // namespace zendrik::window

@@ -1,5 +1,6 @@
 // Brushes, pens, fonts and bitmaps, the stock objects and the classic system colours.
 #include "draw/gdi_objects.h"
+#include "model/display_scale.h"
 #include "draw/font.h"
 #include "draw/surface.h"
 
@@ -107,8 +108,8 @@ Stock& stock()
             p->style = i == 2 ? PS_NULL : PS_SOLID;
             st->pens[i] = p;
         }
-        st->guiFont = stockFont(FontWeight::Regular, dialogFontPixels);
-        st->systemFont = stockFont(FontWeight::Bold, systemFontPixels);
+        st->guiFont = stockFont(FontWeight::Regular, dialogFontPixelsAtScale());
+        st->systemFont = stockFont(FontWeight::Bold, scaledPixels(systemFontPixels));
         return st;
     }();
     return *s;
@@ -116,7 +117,7 @@ Stock& stock()
 
 std::shared_ptr<FontFace> faceFor(const LOGFONTA& lf)
 {
-    int pixels = dialogFontPixels;
+    int pixels = dialogFontPixelsAtScale();
     if (lf.lfHeight < 0) {
         pixels = -lf.lfHeight;
     } else if (lf.lfHeight > 0) {

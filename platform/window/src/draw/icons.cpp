@@ -1,6 +1,7 @@
 // Icons and pictures: PNG resources, the stock icons, and drawing them.
 #include "draw/dc.h"
 #include "draw/png_codec.h"
+#include "model/display_scale.h"
 
 #include <atomic>
 #include <cmath>
@@ -173,10 +174,17 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int width, int height, UINT
     }
     if (!dc->surface)
         return TRUE;
-    int w = width > 0 ? width : icon->width, h = height > 0 ? height : icon->height;
+    // An icon's own size is its size at 96 dpi.
+    int w = width > 0 ? width : scaledPixels(icon->width), h = height > 0 ? height : scaledPixels(icon->height);
     POINT o = dc->origin();
+    if (w == icon->width && h == icon->height) {
+        std::lock_guard lock(dc->surface->mutex());
+        blitMasked(*dc->surface, dc->a.clip, x + o.x, y + o.y, w, h, icon->argb, icon->width, icon->height);
+        return TRUE;
+    }
+    const std::vector<std::uint32_t> resized = resampleByArea(icon->argb, icon->width, icon->height, w, h);
     std::lock_guard lock(dc->surface->mutex());
-    blitMasked(*dc->surface, dc->a.clip, x + o.x, y + o.y, w, h, icon->argb, icon->width, icon->height);
+    blitMasked(*dc->surface, dc->a.clip, x + o.x, y + o.y, w, h, resized, w, h);
     return TRUE;
 }
 

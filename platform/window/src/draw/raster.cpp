@@ -282,4 +282,46 @@ void blitMasked(Surface& d, const Region& clip, int x, int y, int width, int hei
     }
 }
 
+std::vector<std::uint32_t> resampleByArea(const std::vector<std::uint32_t>& argb, int sw, int sh, int dw, int dh)
+{
+    std::vector<std::uint32_t> out;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || argb.size() < static_cast<std::size_t>(sw) * sh)
+        return out;
+    out.resize(static_cast<std::size_t>(dw) * dh);
+    // In units where a source pixel is dw (dh) long and a new pixel sw (sh): the overlap of
+    // source pixel i with new pixel x along one axis.
+    auto overlap = [](long long i, long long x, long long sourceUnit, long long newUnit) {
+        return std::max(0LL, std::min((i + 1) * sourceUnit, (x + 1) * newUnit) - std::max(i * sourceUnit, x * newUnit));
+    };
+    for (int y = 0; y < dh; ++y) {
+        const int firstRow = static_cast<int>(static_cast<long long>(y) * sh / dh);
+        const int lastRow = std::min(sh - 1, static_cast<int>((static_cast<long long>(y + 1) * sh - 1) / dh));
+        for (int x = 0; x < dw; ++x) {
+            const int firstCol = static_cast<int>(static_cast<long long>(x) * sw / dw);
+            const int lastCol = std::min(sw - 1, static_cast<int>((static_cast<long long>(x + 1) * sw - 1) / dw));
+            long long a = 0, r = 0, g = 0, b = 0, total = 0;
+            for (int sy = firstRow; sy <= lastRow; ++sy) {
+                const long long wy = overlap(sy, y, dh, sh);
+                for (int sx = firstCol; sx <= lastCol; ++sx) {
+                    const long long w = wy * overlap(sx, x, dw, sw);
+                    const std::uint32_t p = argb[static_cast<std::size_t>(sy) * sw + sx];
+                    const long long alpha = p >> 24;
+                    total += w;
+                    a += w * alpha;
+                    r += w * alpha * ((p >> 16) & 0xFF);
+                    g += w * alpha * ((p >> 8) & 0xFF);
+                    b += w * alpha * (p & 0xFF);
+                }
+            }
+            std::uint32_t pixel = 0;
+            if (a > 0) {
+                const auto channel = [&](long long sum) { return static_cast<std::uint32_t>((sum + a / 2) / a); };
+                pixel = (static_cast<std::uint32_t>((a + total / 2) / total) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+            }
+            out[static_cast<std::size_t>(y) * dw + x] = pixel;
+        }
+    }
+    return out;
+}
+
 }  // namespace zendrik::window

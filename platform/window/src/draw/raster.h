@@ -33,4 +33,10 @@ void blit(Surface& destination, const Region& clip, const RECT& to, const Surfac
 void blitMasked(Surface& destination, const Region& clip, int x, int y, int width, int height,
                 const std::vector<std::uint32_t>& argb, int sourceWidth, int sourceHeight);
 
+// A picture resized by area: each new pixel is the average of the old ones it covers, weighted
+// by how much of each it covers (colour weighted by alpha). An integer enlargement repeats each
+// pixel, so pixel art stays crisp; other sizes blend only the pixels on a boundary. Pure.
+std::vector<std::uint32_t> resampleByArea(const std::vector<std::uint32_t>& argb, int sourceWidth, int sourceHeight,
+                                          int width, int height);
+
 }  // namespace zendrik::window

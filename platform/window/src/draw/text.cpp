@@ -1,5 +1,6 @@
 // Text output and measurement.
 #include "draw/dc.h"
+#include "model/display_scale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,14 +34,16 @@ void drawRun(Dc& dc, Surface& s, const Region& clip, int x, int y, std::string_v
         fillRect(s, clip, RECT { x + o.x, y + o.y, x + o.x + width, y + o.y + m.height }, pixelOf(dc.a.backColour));
     std::uint32_t ink = pixelOf(dc.a.textColour);
     drawText(s, clip, face, x + o.x, y + o.y, text, ink);
-    int underlineY = y + o.y + m.ascent + 1;
+    // The underline is one line width thick, as our other lines are.
+    const int thickness = lineWidth();
+    int underlineY = y + o.y + m.ascent + thickness;
     const Font* font = fontOf(dc);
     if (font && font->logical.lfUnderline)
-        fillRect(s, clip, RECT { x + o.x, underlineY, x + o.x + width, underlineY + 1 }, ink);
+        fillRect(s, clip, RECT { x + o.x, underlineY, x + o.x + width, underlineY + thickness }, ink);
     if (underlined >= 0 && static_cast<std::size_t>(underlined) < text.size()) {
         int start = face.textWidth(text.substr(0, static_cast<std::size_t>(underlined)));
         int advance = face.glyph(static_cast<unsigned char>(text[static_cast<std::size_t>(underlined)])).advance;
-        fillRect(s, clip, RECT { x + o.x + start, underlineY, x + o.x + start + advance, underlineY + 1 }, ink);
+        fillRect(s, clip, RECT { x + o.x + start, underlineY, x + o.x + start + advance, underlineY + thickness }, ink);
     }
 }
 

@@ -107,31 +107,31 @@ int GetSystemMetrics(int index)
     case SM_CYHSCROLL:
     case SM_CYVTHUMB:
     case SM_CXHTHUMB:
-        return metrics::scrollBar;
+        return metrics::scrollBar();
     case SM_CYCAPTION:
-        return metrics::caption;
+        return metrics::caption();
     case SM_CXBORDER:
     case SM_CYBORDER:
-        return metrics::border;
+        return metrics::border();
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
-        return metrics::dialogFrame;
+        return metrics::dialogFrame();
     case SM_CXFRAME:
     case SM_CYFRAME:
-        return metrics::thickFrame;
+        return metrics::thickFrame();
     case SM_CXEDGE:
     case SM_CYEDGE:
-        return metrics::clientEdge;
+        return metrics::clientEdge();
     case SM_CXICON:
     case SM_CYICON:
-        return 32;
+        return scaledPixels(32);
     case SM_CXSMICON:
     case SM_CYSMICON:
-        return 16;
+        return scaledPixels(16);
     case SM_CXSIZE:
-        return metrics::closeBoxWidth;
+        return metrics::closeBoxWidth();
     case SM_CYSIZE:
-        return metrics::closeBoxHeight;
+        return metrics::closeBoxHeight();
     default:
         return 0;
     }

@@ -24,23 +24,29 @@ void fill(HDC dc, const RECT& r, int colour)
 
 void drawArrow(HDC dc, const RECT& r, int direction, bool enabled)
 {
-    // direction: 0 up, 1 down, 2 left, 3 right; a small solid triangle in the middle.
+    // direction: 0 up, 1 down, 2 left, 3 right; a small solid triangle in the middle, its rows
+    // `u` pixels thick at the display's scale.
     HBRUSH ink = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    const int u = lineWidth();
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    if (u > 1) {
+        cx -= u / 2;
+        cy -= u / 2;
+    }
     for (int i = 0; i < 4; ++i) {
         RECT line;
         switch (direction) {
         case 0:
-            line = RECT { cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i };
+            line = RECT { cx - i * u, cy + (-2 + i) * u, cx + (i + 1) * u, cy + (-1 + i) * u };
             break;
         case 1:
-            line = RECT { cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i };
+            line = RECT { cx + (-3 + i) * u, cy + (-1 + i) * u, cx + (4 - i) * u, cy + i * u };
             break;
         case 2:
-            line = RECT { cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1 };
+            line = RECT { cx + (-2 + i) * u, cy - i * u, cx + (-1 + i) * u, cy + (i + 1) * u };
             break;
         default:
-            line = RECT { cx - 1 + i, cy - 3 + i, cx + i, cy + 4 - i };
+            line = RECT { cx + (-1 + i) * u, cy + (-3 + i) * u, cx + i * u, cy + (4 - i) * u };
             break;
         }
         FillRect(dc, &line, ink);
@@ -69,10 +75,12 @@ void drawScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollBar& info
 void drawCloseBox(HDC dc, const RECT& r)
 {
     drawButton(dc, r);
+    // The cross: two diagonals, each `u` one-pixel diagonals side by side.
+    const int u = lineWidth();
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
     HGDIOBJ old = SelectObject(dc, pen);
-    int left = r.left + 4, top = r.top + 3, size = r.bottom - r.top - 7;
-    for (int d = 0; d < 2; ++d) {
+    int left = r.left + 4 * u, top = r.top + 3 * u, size = r.bottom - r.top - 7 * u;
+    for (int d = 0; d < 2 * u; ++d) {
         MoveToEx(dc, left + d, top, nullptr);
         LineTo(dc, left + d + size + 1, top + size + 1);
         MoveToEx(dc, left + d + size, top, nullptr);
@@ -86,14 +94,14 @@ void drawCaption(HDC dc, const Snapshot& s)
 {
     const FrameLayout& l = s.layout;
     fill(dc, l.caption, s.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-    static HFONT captionFont = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    static HFONT captionFont = CreateFontA(-dialogFontPixelsAtScale(), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
     HGDIOBJ oldFont = SelectObject(dc, captionFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(s.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     RECT text = l.caption;
-    text.left += 4;
+    text.left += scaledPixels(4);
     if (l.hasCloseBox)
-        text.right = l.closeBox.left - 2;
+        text.right = l.closeBox.left - scaledPixels(2);
     DrawTextA(dc, s.title.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, oldFont);
     if (l.hasCloseBox)
@@ -104,11 +112,14 @@ void drawFrame(HDC dc, const Snapshot& s)
 {
     const FrameLayout& l = s.layout;
     RECT r = l.window;
-    if (l.frame == metrics::border) {
-        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    if (l.frame == metrics::border()) {
+        for (int i = 0; i < l.frame; ++i) {
+            FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&r, -1, -1);
+        }
     } else if (l.frame > 0) {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
-        for (int i = 2; i < l.frame; ++i) {
+        for (int i = 2 * lineWidth(); i < l.frame; ++i) {
             FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
             InflateRect(&r, -1, -1);
         }
@@ -119,7 +130,7 @@ void drawFrame(HDC dc, const Snapshot& s)
             inner.right = l.vbar.right + l.edge;
         if (l.hasHBar)
             inner.bottom = l.hbar.bottom + l.edge;
-        DrawEdge(dc, &inner, l.edge == metrics::clientEdge ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
+        DrawEdge(dc, &inner, l.edge == metrics::clientEdge() ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
     }
 }
 

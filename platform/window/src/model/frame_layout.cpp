@@ -20,11 +20,11 @@ bool contains(const RECT& r, POINT p)
 int frameThickness(DWORD style, DWORD exStyle)
 {
     if (style & WS_THICKFRAME)
-        return metrics::thickFrame;
+        return metrics::thickFrame();
     if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
-        return metrics::dialogFrame;
+        return metrics::dialogFrame();
     if (style & WS_BORDER)
-        return metrics::border;
+        return metrics::border();
     return 0;
 }
 
@@ -38,26 +38,26 @@ FrameLayout layoutFrame(DWORD style, DWORD exStyle, int width, int height, bool 
     RECT inner = makeRect(l.frame, l.frame, width - l.frame, height - l.frame);
     if ((style & WS_CAPTION) == WS_CAPTION) {
         l.hasCaption = true;
-        l.caption = makeRect(inner.left, inner.top, inner.right, inner.top + metrics::caption);
+        l.caption = makeRect(inner.left, inner.top, inner.right, inner.top + metrics::caption());
         inner.top = std::min<LONG>(inner.bottom, l.caption.bottom);
         if (style & WS_SYSMENU) {
             l.hasCloseBox = true;
-            int right = l.caption.right - 2;
-            int top = l.caption.top + (metrics::caption - metrics::closeBoxHeight) / 2;
-            l.closeBox = makeRect(right - metrics::closeBoxWidth, top, right, top + metrics::closeBoxHeight);
+            int right = l.caption.right - scaledPixels(2);
+            int top = l.caption.top + (metrics::caption() - metrics::closeBoxHeight()) / 2;
+            l.closeBox = makeRect(right - metrics::closeBoxWidth(), top, right, top + metrics::closeBoxHeight());
         }
     }
-    l.edge = (exStyle & WS_EX_CLIENTEDGE) ? metrics::clientEdge : (exStyle & WS_EX_STATICEDGE) ? metrics::staticEdge : 0;
+    l.edge = (exStyle & WS_EX_CLIENTEDGE) ? metrics::clientEdge() : (exStyle & WS_EX_STATICEDGE) ? metrics::staticEdge() : 0;
     inner = makeRect(inner.left + l.edge, inner.top + l.edge, inner.right - l.edge, inner.bottom - l.edge);
     l.hasVBar = vbar;
     l.hasHBar = hbar;
     if (vbar) {
-        l.vbar = makeRect(std::max<LONG>(inner.left, inner.right - metrics::scrollBar), inner.top, inner.right,
-                          hbar ? inner.bottom - metrics::scrollBar : inner.bottom);
+        l.vbar = makeRect(std::max<LONG>(inner.left, inner.right - metrics::scrollBar()), inner.top, inner.right,
+                          hbar ? inner.bottom - metrics::scrollBar() : inner.bottom);
         inner.right = l.vbar.left;
     }
     if (hbar) {
-        l.hbar = makeRect(inner.left, std::max<LONG>(inner.top, inner.bottom - metrics::scrollBar), inner.right, inner.bottom);
+        l.hbar = makeRect(inner.left, std::max<LONG>(inner.top, inner.bottom - metrics::scrollBar()), inner.right, inner.bottom);
         inner.bottom = l.hbar.top;
     }
     if (vbar && hbar)
@@ -107,7 +107,7 @@ ScrollParts scrollParts(const RECT& bar, bool vertical, const ScrollBar& info)
     int start = vertical ? bar.top : bar.left;
     int end = vertical ? bar.bottom : bar.right;
     int length = end - start;
-    int arrow = std::min(metrics::scrollBar, length / 2);
+    int arrow = std::min(metrics::scrollBar(), length / 2);
     auto span = [&](int a, int b) {
         return vertical ? makeRect(bar.left, a, bar.right, b) : makeRect(a, bar.top, b, bar.bottom);
     };
@@ -118,8 +118,8 @@ ScrollParts scrollParts(const RECT& bar, bool vertical, const ScrollBar& info)
     if (!info.enabled || !canScroll(info) || trackLength <= 0)
         return parts;
     std::int64_t range = static_cast<std::int64_t>(info.max) - info.min + 1;
-    std::int64_t thumb = info.page ? std::max<std::int64_t>(metrics::minThumb, trackLength * static_cast<std::int64_t>(info.page) / range)
-                                   : metrics::scrollBar;
+    std::int64_t thumb = info.page ? std::max<std::int64_t>(metrics::minThumb(), trackLength * static_cast<std::int64_t>(info.page) / range)
+                                   : metrics::scrollBar();
     if (thumb > trackLength)
         return parts;
     std::int64_t positions = range - std::max<std::int64_t>(static_cast<std::int64_t>(info.page) - 1, 0) - 1;

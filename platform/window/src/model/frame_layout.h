@@ -2,21 +2,24 @@
 // close box, scroll bars, client rectangle, hit tests, and the scroll-bar value rules.
 #pragma once
 
+#include "model/display_scale.h"
 #include "model/window_model.h"
 
 namespace zendrik::window {
 
+// Sizes at the process's scale (96-dpi sizes in the comments). Frames and edges are whole
+// line widths, so their layers stay one colour each.
 namespace metrics {
-constexpr int caption = 18;
-constexpr int thickFrame = 4;
-constexpr int dialogFrame = 3;
-constexpr int border = 1;
-constexpr int clientEdge = 2;
-constexpr int staticEdge = 1;
-constexpr int scrollBar = 16;
-constexpr int closeBoxWidth = 16;
-constexpr int closeBoxHeight = 14;
-constexpr int minThumb = 8;
+inline int caption() { return scaledPixels(18); }
+inline int thickFrame() { return 4 * lineWidth(); }
+inline int dialogFrame() { return 3 * lineWidth(); }
+inline int border() { return lineWidth(); }
+inline int clientEdge() { return 2 * lineWidth(); }
+inline int staticEdge() { return lineWidth(); }
+inline int scrollBar() { return scaledPixels(16); }
+inline int closeBoxWidth() { return scaledPixels(16); }
+inline int closeBoxHeight() { return scaledPixels(14); }
+inline int minThumb() { return scaledPixels(8); }
 }  // namespace metrics
 
 // Rectangles in window coordinates (0, 0 at the window's top left corner).

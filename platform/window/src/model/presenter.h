@@ -42,6 +42,8 @@ public:
     // False once the display has gone (its connection broke): the process then has no desktop.
     virtual bool available() const { return true; }
     virtual SIZE screenSize() const = 0;
+    // The display's resource database as text (X11's RESOURCE_MANAGER), read once; may be empty.
+    virtual std::string resourceDatabase() const { return {}; }
     // Raw input that arrived since the last call, oldest first. Called by any thread that
     // pumps messages, never with the state lock held.
     virtual void takeInput(std::vector<RawInput>& out) = 0;

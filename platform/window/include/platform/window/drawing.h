@@ -196,6 +196,12 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, DWORD rop);
+// How StretchBlt resizes: COLORONCOLOR repeats or drops pixels; HALFTONE averages the area each
+// new pixel covers (pictures stay clean at any scale). Returns the previous mode, 0 on error.
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);
 
 // 3-D edges.
 constexpr UINT BDR_RAISEDOUTER = 0x0001;

@@ -96,6 +96,7 @@ public:
     {
         m_atoms = internAtoms(connection);
         m_keyboard.load(connection);
+        m_resources = readResourceDatabase(connection, screen->root);
         m_pusher.setUp(connection, screen->root, depth, swapBytes);
         // Waits watch one descriptor: the socket, and a kick for events that a round trip or a
         // blocked write read into the connection's own queue, where the socket no longer shows
@@ -120,6 +121,7 @@ public:
     DesktopKind kind() const override { return DesktopKind::X11; }
     bool available() const override { return !m_lost.load(); }
     SIZE screenSize() const override { return SIZE { m_screen->width_in_pixels, m_screen->height_in_pixels }; }
+    std::string resourceDatabase() const override { return m_resources; }
     int inputDescriptor() const override { return m_lost.load() ? -1 : m_fd; }
     void inputSignalled() override { m_signalled.store(true); }
 
@@ -501,6 +503,7 @@ private:
     X11Atoms m_atoms;
     X11Keyboard m_keyboard;
     HeldKeys m_heldKeys;
+    std::string m_resources;
     ImagePusher m_pusher;
     int m_fd = -1;    // epoll over the socket and m_kick
     int m_kick = -1;  // eventfd: m_stash holds events

@@ -142,6 +142,20 @@ void setLook(xcb_connection_t* c, const X11Atoms& atoms, xcb_window_t w, const W
     xcb_icccm_set_wm_normal_hints(c, w, &hints);
 }
 
+std::string readResourceDatabase(xcb_connection_t* c, xcb_window_t root)
+{
+    // A database holds a few kilobytes; 64 KiB is more than any desktop writes.
+    xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply)
+        return {};
+    std::string text;
+    if (reply->format == 8)
+        text.assign(static_cast<const char*>(xcb_get_property_value(reply)), static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return text;
+}
+
 void setTransientFor(xcb_connection_t* c, xcb_window_t w, xcb_window_t owner)
 {
     setProperty(c, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);

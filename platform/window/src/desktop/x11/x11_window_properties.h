@@ -33,6 +33,9 @@ void setLook(xcb_connection_t* connection, const X11Atoms& atoms, xcb_window_t w
              int width, int height);
 void setTransientFor(xcb_connection_t* connection, xcb_window_t window, xcb_window_t owner);
 
+// The root window's RESOURCE_MANAGER (where desktops put Xft.dpi); empty when it has none.
+std::string readResourceDatabase(xcb_connection_t* connection, xcb_window_t root);
+
 // Windows-1252 text as UTF-8, and as Latin-1 for the older WM_NAME ('?' where it has no letter).
 std::string utf8FromAnsi(const std::string& text);
 std::string latin1FromAnsi(const std::string& text);
