@@ -498,14 +498,14 @@ TEST_P(NetworkPortTest, OpenRefusedAsInUseAsksAgainUntilTheHolderLetsGo)
     // The other client lets go once the open was refused and asks again.
     std::atomic<bool> released { false };
     std::thread releaser([&] {
-        for (int i = 0; i < 2000 && !released; ++i) {
-            const auto lines = trace.lines();
-            if (std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("in use; asking again") != std::string::npos; })) {
-                ::close(holder);
-                released = true;
-            }
-            poll(nullptr, 0, 2);
+        if (testsupport::waitUntil([&] {
+                const auto lines = trace.lines();
+                return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                    return line.find("in use; asking again") != std::string::npos;
+                });
+            }, 4s)) {
+            ::close(holder);
+            released = true;
         }
     });
     // ser2net's words can be lost to a reset (see above): such a refusal is not retried.
