@@ -262,7 +262,7 @@ bool CV24Port::usable()
     return false;
 }
 
-bool CV24Port::takeQueued()
+bool CV24Port::takeQueued(std::size_t wanted)
 {
     DWORD errors = 0;
     COMSTAT status {};
@@ -273,10 +273,11 @@ bool CV24Port::takeQueued()
     m_lineErrors |= lineErrorsOf(errors);
     DWORD queued = status.cbInQue;
     char buffer[kReadChunk];
-    while (queued > 0) {
+    while (queued > 0 && m_received.size() < wanted) {
         DWORD count = 0;
-        const DWORD wanted = std::min<DWORD>(queued, sizeof buffer);
-        if (!ReadFile(m_channel.m_hPort, buffer, wanted, &count, &m_channel.m_readOverlapped)) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(
+            { queued, sizeof buffer, wanted - m_received.size() }));
+        if (!ReadFile(m_channel.m_hPort, buffer, chunk, &count, &m_channel.m_readOverlapped)) {
             noteLost();
             return false;
         }
@@ -704,7 +705,19 @@ VARIANT CV24Port::readUntil(const std::string* terminator, std::size_t maximum)
     LONG status = kReadTimedOut;
     std::size_t take = 0;
     for (;;) {
-        const bool alive = takeQueued();
+        // A terminator is looked for one chunk at a time, so an endless stream without one
+        // is not all taken into memory at once.
+        bool alive = true;
+        for (std::size_t from = searched;;) {
+            const std::size_t before = m_received.size();
+            if (terminator && m_received.find(*terminator, from >= terminator->size() ? from - terminator->size() + 1 : 0)
+                                  != std::string::npos)
+                break;  // what was taken before already ends the read
+            alive = takeQueued(terminator ? std::min(maximum, before + kReadChunk) : maximum);
+            if (!alive || !terminator || m_received.size() == before || m_received.size() >= maximum)
+                break;
+            from = before;
+        }
         if (m_received.size() > seen) {
             lastByte = Clock::now();
             seen = m_received.size();
@@ -763,7 +776,7 @@ BOOL CV24Port::WaitForInput(LONG timeout)
     const std::optional<Clock::time_point> deadline =
         timeout < 0 ? std::nullopt : std::optional(Clock::now() + std::chrono::milliseconds(timeout));
     for (;;) {
-        if (!takeQueued())
+        if (!takeQueued(1))
             return !m_received.empty();
         if (!m_received.empty())
             return TRUE;

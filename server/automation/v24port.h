@@ -91,8 +91,10 @@ private:
     void applyLineLevels();
     bool applyTimeouts();
     bool modemStatus(DWORD& status);
-    // Moves what the device has queued into m_received; false when the device is gone.
-    bool takeQueued();
+    // Moves what the device has queued into m_received until it holds `wanted` bytes (the
+    // rest stays in the driver, so a device that sends faster than the script reads is held
+    // back by the line instead of filling memory); false when the device is gone.
+    bool takeQueued(std::size_t wanted);
     // Blocks until the port is signalled, `cancel` is set or `ms` (-1: no limit) are up,
     // dispatching the thread's messages as they come.
     Wake waitForPort(HANDLE cancel, LONG ms);

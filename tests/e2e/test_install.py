@@ -16,7 +16,8 @@ DATADIR = os.environ.get("ZENDRIK_INSTALL_DATADIR", "share")
 PROGRAMS = ["zendrik-regsvr", "zendrik-vdevice", "zendrik-ports", "zendrik-inspect", "zendrik-version",
             "zendrik-portmon", "zendrik-serial-exchange", "setup"]
 LIBRARIES = ["zendrik.so", "libzbase.so", "libzcomm.so", "libzwindow.so", "libzautomation.so"]
-EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "record_and_replay.py", "example_support.py"]
+EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "record_and_replay.py", "modbus_rtu.py",
+            "example_support.py"]
 
 
 def runpath(path):
@@ -45,7 +46,8 @@ class InstallTest(unittest.TestCase):
         expected = ([self.layout.tool(p) for p in PROGRAMS] +
                     [os.path.join(self.layout.lib, name) for name in LIBRARIES] +
                     [os.path.join(self.layout.python, "automation", name)
-                     for name in ("__init__.py", "__init__.pyi", "_members.py", "py.typed", "ports.py", "profile.py")] +
+                     for name in ("__init__.py", "__init__.pyi", "_members.py", "py.typed", "ports.py", "profile.py",
+                                  "serial/__init__.py", "serial/_port.py", "serial/tools/list_ports.py")] +
                     [os.path.join(self.layout.examples, name) for name in EXAMPLES])
         for path in expected:
             with self.subTest(path):
@@ -127,7 +129,7 @@ class InstallTest(unittest.TestCase):
             readme = file.read()
         recipe = readme.split("### Your own scripts, after installing", 1)[1].split("```", 2)[1]
         mapped = re.search(r"zendrik-ports map (COM\d) ", recipe).group(1)
-        script = re.search(r"## Using it from Python\n\n```python\n(.*?)```", readme, re.S).group(1)
+        script = re.search(r"### The classic classes\n.*?```python\n(.*?)```", readme, re.S).group(1)
         session = e2e.Session(layout=self.layout)
         self.addCleanup(session.close)
         device = session.device("COM4")

@@ -1,9 +1,11 @@
 """The wheel in a fresh venv of each interpreter, installed offline; a script there makes an
-object from the package's own server file and sends a line through a pseudo-terminal, with no
-registration, no registry and no PYTHONPATH."""
+object from the package's own server file and sends a line through a pseudo-terminal, and a
+pyserial script on automation.serial sends and reads bytes, with no registration, no registry
+and no PYTHONPATH."""
 
 import glob
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -23,6 +25,14 @@ SCRIPT = """if True:
         print(port.OpenPort(), automation.last_error().detail)
         port.SendStrCrLf("ping")
         port.ClosePort()
+"""
+
+SERIAL_SCRIPT = """if True:
+    import sys
+    from automation import serial
+    with serial.Serial(sys.argv[1], timeout=1) as port:
+        port.write(bytes([0, 255]) + b"pong")
+        print(port.read(3))
 """
 
 
@@ -65,6 +75,17 @@ class WheelTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout.split()[:1], ["True"], result.stdout)
                 self.assertEqual(os.read(controller, 64), b"ping\n\r")  # LF, then CR
+                self.assertFalse(os.path.exists(os.path.join(home, "zendrik", "registry")))
+                # A pyserial script on automation.serial, from the same venv.
+                script = subprocess.Popen([python, "-c", SERIAL_SCRIPT, os.ttyname(device)], env=env, cwd=self.work,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                received = b""
+                while len(received) < 6 and select.select([controller], [], [], 30)[0]:
+                    received += os.read(controller, 64)
+                self.assertEqual(received, b"\0\xffpong")
+                os.write(controller, b"ack")  # after the open, which drops what came before
+                out, err = script.communicate(timeout=60)
+                self.assertEqual((script.returncode, out), (0, "b'ack'\n"), err)
                 self.assertFalse(os.path.exists(os.path.join(home, "zendrik", "registry")))
 
 

@@ -45,6 +45,19 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 
 }  // namespace
 
+std::string usbLine(const comm::UsbDetails& usb)
+{
+    std::vector<std::string> names;
+    for (const std::string* name : { &usb.manufacturer, &usb.product, &usb.interface }) {
+        if (!name->empty())
+            names.push_back(*name);
+    }
+    std::string line = "    " + comm::usbHardwareId(usb);
+    if (!names.empty())
+        line += "  " + joined(names, ", ");
+    return line;
+}
+
 int listDevices(std::FILE* out)
 {
     const auto devices = comm::serialInventory();
@@ -65,6 +78,8 @@ int listDevices(std::FILE* out)
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         std::fprintf(out, "%s\n", line.c_str());
+        if (device.usb)
+            std::fprintf(out, "%s\n", usbLine(*device.usb).c_str());
     }
     return kDone;
 }

@@ -162,6 +162,13 @@ def create_from_library(name, library=None):
     return obj
 
 
+def call_from_any_thread(obj, name):
+    """Calls a member without arguments that the object lets any thread call (a port's
+    CancelRead while its own thread waits in Read). Each call marshals in a frame of its own
+    and runs without the interpreter lock, so it never shares the state of the call it ends."""
+    return obj._call(obj._dispid(name), _METHOD_FLAGS, (), name)
+
+
 def clsid_from_progid(progid):
     return _native.clsid_from_progid(progid)
 

@@ -5,10 +5,15 @@
 #   cmake -D STAGE=<folder> -D PACKAGE=<build>/lib/python/automation -D LIBRARIES=<a>|<b>|... [-D STRIP=<strip>] -P stage.cmake
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/automation/libs)
-file(GLOB sources LIST_DIRECTORIES false ${PACKAGE}/*)
+# The package with its sub-packages (automation/serial/...), without bytecode caches.
+file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE ${PACKAGE} ${PACKAGE}/*)
 foreach(source ${sources})
-  get_filename_component(name ${source} NAME)
-  file(COPY_FILE ${source} ${STAGE}/automation/${name})
+  if(source MATCHES "(^|/)__pycache__/")
+    continue()
+  endif()
+  get_filename_component(folder ${STAGE}/automation/${source} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  file(COPY_FILE ${PACKAGE}/${source} ${STAGE}/automation/${source})
 endforeach()
 file(RPATH_SET FILE ${STAGE}/automation/_native.abi3.so NEW_RPATH "$ORIGIN/libs")
 set(shared ${STAGE}/automation/_native.abi3.so)

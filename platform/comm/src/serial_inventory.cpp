@@ -135,6 +135,8 @@ std::vector<SerialDevice> serialInventory()
     std::vector<SerialDevice> result;
     for (auto& [path, device] : devices) {
         device.state = stateOf(path);
+        if (device.state == SerialDevice::State::Present)
+            device.usb = usbDetails("/sys", path.substr(path.rfind('/') + 1));
         std::sort(device.byIdNames.begin(), device.byIdNames.end());
         result.push_back(std::move(device));
     }

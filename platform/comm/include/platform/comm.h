@@ -249,6 +249,25 @@ bool replacePortMapEntry(int number, std::optional<std::string_view> expected,
 
 // The serial devices of this machine as `zendrik-ports list` shows them: the device nodes, the
 // /dev/serial/by-id names that point at them, and the COM ports that map to them.
+// What sysfs says of a USB serial device (a USB serial adapter's ttyUSB node or an ACM
+// device's ttyACM node): absent fields are empty, ids -1.
+struct UsbDetails {
+    int vid = -1;
+    int pid = -1;
+    std::string serialNumber;
+    std::string location;      // "1-1.2", or the interface "1-2:1.1" on a multi-interface device
+    std::string manufacturer;
+    std::string product;
+    std::string interface;     // the interface's own name, e.g. the port of a four-port adapter
+};
+
+// Reads the details of tty node `node` ("ttyUSB0") below a sysfs root ("/sys", or a folder
+// shaped like it); nullopt when it is no USB device. Pure: reads files below `sysRoot` only.
+std::optional<UsbDetails> usbDetails(const std::string& sysRoot, const std::string& node);
+
+// "USB VID:PID=0403:6001 SER=A50285BI LOCATION=1-1", as port listings of serial APIs write it.
+std::string usbHardwareId(const UsbDetails& usb);
+
 struct SerialDevice {
     enum class State {
         Present,     // a character device
@@ -261,6 +280,7 @@ struct SerialDevice {
     State state = State::Missing;
     std::vector<int> ports;              // COM numbers whose map names this device
     std::vector<std::string> byIdNames;  // /dev/serial/by-id links to it
+    std::optional<UsbDetails> usb;       // for a USB device
 };
 
 // "present", "no-uart", "not-a-device", "missing", "network".

@@ -1,0 +1,1 @@
+"""Tools of the serial API: list_ports."""
