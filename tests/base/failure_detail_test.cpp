@@ -1,10 +1,10 @@
 // The detail beside the last-error code, and the trace that reports failures and events.
 #include "platform/base.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -90,13 +90,7 @@ protected:
         ::unlink(m_file.c_str());
         ::rmdir(m_folder.c_str());
     }
-    std::string written() const
-    {
-        std::ifstream in(m_file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string written() const { return testsupport::readFile(m_file); }
     std::string m_folder;
     std::string m_file;
 };
