@@ -555,6 +555,16 @@ HRESULT CV24Port::SetAutoReopen(BOOL on)
 
 LONG CV24Port::GetBytesWaiting()
 {
+    // A script polls this: one look at the line serves as the link check and the count.
+    if (m_open && m_connected) {
+        DWORD errors = 0;
+        COMSTAT status {};
+        if (ClearCommError(m_channel.m_hPort, &errors, &status)) {
+            m_lineErrors |= lineErrorsOf(errors);
+            return static_cast<LONG>(std::min<std::size_t>(m_received.size() + status.cbInQue, std::numeric_limits<LONG>::max()));
+        }
+        noteLost();
+    }
     if (!usable())
         return static_cast<LONG>(std::min<std::size_t>(m_received.size(), std::numeric_limits<LONG>::max()));
     DWORD errors = 0;

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -21,13 +20,7 @@ constexpr CLSID kClass = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0
 
 class RegistryTest : public ::testing::Test {
 protected:
-    std::string fileText() const
-    {
-        std::ifstream in(registryPath(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string fileText() const { return testsupport::readFile(registryPath()); }
     void writeFile(const std::string& text) const
     {
         m_home.zendrikDir();

@@ -1,4 +1,6 @@
 #include "platform/base.h"
+#include "test_support.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -132,7 +135,12 @@ TEST(Events, WaitTimesOutAndWakesOnSetFromAnotherThread)
     EXPECT_EQ(WaitForSingleObject(e.h, 30), WAIT_TIMEOUT);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 
-    std::thread setter([&] { Sleep(20); SetEvent(e.h); });
+    // Set once this thread sleeps in its wait, so the set is what wakes it.
+    const pid_t waiter = gettid();
+    std::thread setter([&] {
+        testsupport::waitUntil([&] { return testsupport::threadState(waiter) == 'S'; });
+        SetEvent(e.h);
+    });
     EXPECT_EQ(WaitForSingleObject(e.h, INFINITE), WAIT_OBJECT_0);
     setter.join();
 }
@@ -141,12 +149,21 @@ TEST(Events, AutomaticEventReleasesOneWaiterPerSet)
 {
     Handle e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     std::atomic<int> woken = 0;
-    std::thread a([&] { if (WaitForSingleObject(e.h, 2000) == WAIT_OBJECT_0) ++woken; });
-    std::thread b([&] { if (WaitForSingleObject(e.h, 2000) == WAIT_OBJECT_0) ++woken; });
+    std::atomic<pid_t> waiters[2] = {0, 0};
+    auto waiter = [&](int n) {
+        waiters[n] = gettid();
+        if (WaitForSingleObject(e.h, 2000) == WAIT_OBJECT_0)
+            ++woken;
+    };
+    std::thread a(waiter, 0);
+    std::thread b(waiter, 1);
     SetEvent(e.h);
-    for (int i = 0; i < 200 && woken == 0; ++i)
-        Sleep(10);
-    Sleep(50);  // room for a wrong second wake-up to show
+    testsupport::waitUntil([&] { return woken != 0; });
+    // A wake-up from that set has made its thread run by now, so the other one seen asleep
+    // (and the woken one gone or running) shows the set released one waiter only.
+    testsupport::waitUntil([&] {
+        return (testsupport::threadState(waiters[0]) == 'S') != (testsupport::threadState(waiters[1]) == 'S');
+    });
     EXPECT_EQ(woken, 1);
     SetEvent(e.h);
     a.join();

@@ -1,11 +1,11 @@
 // The detail beside the last-error code, and the trace that reports failures and events.
 #include "platform/base.h"
+#include "test_support.h"
 #include "trace_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -78,13 +78,7 @@ TEST(FailureDetail, TextLookupLeavesTheFailureAlone)
 
 class Trace : public ::testing::Test {
 protected:
-    std::string written() const
-    {
-        std::ifstream in(m_trace.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string written() const { return testsupport::readFile(m_trace.path()); }
     // Off until a test chooses its level.
     testsupport::TraceCapture m_trace { zendrik::base::kTraceOff };
 };

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -160,10 +158,7 @@ TEST_F(Streams, TextWritesEndLinesWithCrLf)
     ASSERT_TRUE(out->write("a\nb\n", 4));
     EXPECT_EQ(out->tell(), 6);
     out.reset();
-    std::ifstream in(dir.file("out.txt"), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_EQ(s.str(), "a\r\nb\r\n");
+    EXPECT_EQ(testsupport::readFile(dir.file("out.txt")), "a\r\nb\r\n");
 }
 
 }  // namespace

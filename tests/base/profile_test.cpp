@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -15,15 +14,8 @@
 
 namespace {
 
+using testsupport::readFile;
 using zendrik::base::IniStore;
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Profile : public ::testing::Test {
 protected:
@@ -70,23 +62,23 @@ TEST_F(Profile, AbsentKeysGiveTheDefaultAndPresentOnesTheirValue)
     EXPECT_EQ(GetPrivateProfileIntA("Zendrik", "Baudrate", 0, "app.ini"), 0u);
     EXPECT_EQ(get("Zendrik", "Name"), "\"quoted\"");
     EXPECT_EQ(get("Zendrik", "Empty"), "");
-    EXPECT_EQ(slurp(file()), "[Zendrik]\nPort=0\nName=\"\"quoted\"\"\nEmpty=\n");
+    EXPECT_EQ(readFile(file()), "[Zendrik]\nPort=0\nName=\"\"quoted\"\"\nEmpty=\n");
 
     std::string absolute = home.path() + "/elsewhere.ini";
     ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", absolute.c_str()));
-    EXPECT_EQ(slurp(absolute), "[S]\nk=v\n");
+    EXPECT_EQ(readFile(absolute), "[S]\nk=v\n");
 }
 
 TEST_F(Profile, NullKeyDeletesSectionAndNullValueDeletesKey)
 {
     std::ofstream(file()) << "; mine\n[A]\nx=1\ny=2\n[B]\nz=3\n";
     ASSERT_TRUE(WritePrivateProfileStringA("A", "x", nullptr, "app.ini"));
-    EXPECT_EQ(slurp(file()), "; mine\n[A]\ny=2\n[B]\nz=3\n");
+    EXPECT_EQ(readFile(file()), "; mine\n[A]\ny=2\n[B]\nz=3\n");
     ASSERT_TRUE(WritePrivateProfileStringA("a", nullptr, nullptr, "app.ini"));
-    EXPECT_EQ(slurp(file()), "; mine\n[B]\nz=3\n");
+    EXPECT_EQ(readFile(file()), "; mine\n[B]\nz=3\n");
     EXPECT_TRUE(WritePrivateProfileStringA("Gone", "k", nullptr, "app.ini")) << "deleting the absent succeeds";
     EXPECT_TRUE(WritePrivateProfileStringA("Gone", nullptr, nullptr, "app.ini"));
-    EXPECT_EQ(slurp(file()), "; mine\n[B]\nz=3\n");
+    EXPECT_EQ(readFile(file()), "; mine\n[B]\nz=3\n");
 }
 
 TEST_F(Profile, ListsSectionsAndKeysWithTheirTruncationRule)
@@ -116,7 +108,7 @@ TEST_F(Profile, FilesArePrivateWhateverTheUmaskAndHandEditsSurvive)
     chmod(file().c_str(), 0644);
     ASSERT_TRUE(WritePrivateProfileStringA("Zendrik", "Baudrate", "38400", "app.ini"));
     umask(old);
-    EXPECT_EQ(slurp(file()), "# hand edited\r\n[Zendrik]\r\n  Port = 2   ; my port\r\nBaudrate=38400\r\n\x01 garbage\r\n");
+    EXPECT_EQ(readFile(file()), "# hand edited\r\n[Zendrik]\r\n  Port = 2   ; my port\r\nBaudrate=38400\r\n\x01 garbage\r\n");
     struct stat info {};
     ASSERT_EQ(stat(file().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -156,12 +148,12 @@ TEST_F(Profile, FailedWritesNeverDamageTheFile)
     EXPECT_FALSE(WritePrivateProfileStringA("Zendrik", nullptr, nullptr, "app.ini"));
     EXPECT_FALSE(IniStore(file()).update([](zendrik::base::IniDocument& d) { return d.setValue("Zendrik", "Port", "9"); }));
     testsupport::failStoreWrites(nullptr);
-    EXPECT_EQ(slurp(file()), content);
+    EXPECT_EQ(readFile(file()), content);
 
     SetLastError(0);
     EXPECT_FALSE(WritePrivateProfileStringA("Zendrik", "Port", "x\nInjected=1", "app.ini"));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(slurp(file()), content);
+    EXPECT_EQ(readFile(file()), content);
 
     std::string missingFolder = home.path() + "/no/such/folder/x.ini";
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", missingFolder.c_str()));

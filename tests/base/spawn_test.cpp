@@ -1,12 +1,11 @@
 #include "platform/base.h"
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -14,34 +13,23 @@
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
+using testsupport::waitUntil;
 
 // Waits until the file exists with content (the child writes it a moment later).
 std::string waitForMark(const std::string& path)
 {
-    for (int i = 0; i < 500; ++i) {
-        std::string text = slurp(path);
-        if (!text.empty() && text.back() == '\n')
-            return text;
-        usleep(10000);
-    }
-    return {};
+    std::string text;
+    waitUntil([&] {
+        text = readFile(path);
+        return !text.empty() && text.back() == '\n';
+    });
+    return text;
 }
 
 bool gone(pid_t pid)
 {
-    for (int i = 0; i < 500; ++i) {
-        if (access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0)
-            return true;
-        usleep(10000);
-    }
-    return false;
+    return waitUntil([&] { return access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0; });
 }
 
 class Spawn : public ::testing::Test {
@@ -83,7 +71,7 @@ TEST_F(Spawn, PassesArgumentsExactlyAndOnlyTheStandardStreams)
                          "printf '%s|%s|%s\\n' \"$0\" \"$1\" \"$l\" > \"$MARK\"";
     std::intptr_t code = _spawnl(_P_WAIT, "/bin/sh", "sh", "-c", script.c_str(), "zero  word", "one \"two\" $HOME", nullptr);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(slurp(dir.file("mark")), "zero  word|one \"two\" $HOME|closed\n");
+    EXPECT_EQ(readFile(dir.file("mark")), "zero  word|one \"two\" $HOME|closed\n");
     close(50);
     close(leaky);
     EXPECT_EQ(_spawnl(_P_WAIT, "/bin/sh", "sh", "-c", "exit 7", nullptr), 7);

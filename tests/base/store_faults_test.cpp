@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,17 +18,10 @@
 
 namespace {
 
+using testsupport::readFile;
 using zendrik::base::IniDocument;
 
 constexpr uid_t kNobody = 65534;
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs `body` in a child; its verdict is the exit code.
 template <typename Body> int inChild(Body body)
@@ -78,7 +70,7 @@ TEST(StoreFaults, AFolderTheWriterMayNotChangeFailsTheWriteAndKeepsTheFile)
         return GetPrivateProfileIntA("S", "k", 0, file.c_str()) == 1 ? 0 : 5;
     }), 0);
     chmod(folder.c_str(), 0700);
-    EXPECT_EQ(slurp(file), "[S]\nk=1\n");
+    EXPECT_EQ(readFile(file), "[S]\nk=1\n");
     EXPECT_TRUE(temporaries(folder).empty());
 }
 
@@ -108,7 +100,7 @@ TEST(StoreFaults, AFullDiskFailsTheWriteAndKeepsTheFile)
     }
     EXPECT_FALSE(WritePrivateProfileStringA("S", "new", "value", file.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
-    EXPECT_EQ(slurp(file), original);
+    EXPECT_EQ(readFile(file), original);
     EXPECT_TRUE(temporaries(mountPoint).empty());
 
     std::filesystem::remove(mountPoint + "/filler");
@@ -150,7 +142,7 @@ TEST(StoreFaults, AWriterKilledAtAnyPointLeavesAWholeFileWithEveryReportedKey)
             last = more;
         close(reports[0]);
 
-        const std::string text = slurp(file);
+        const std::string text = readFile(file);
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.back(), '\n') << "torn file";
         const IniDocument document = IniDocument::parse(text);

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,15 +18,8 @@
 
 namespace {
 
+using testsupport::readFile;
 using zendrik::base::IniStore;
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 mode_t modeOf(const std::string& path)
 {
@@ -110,7 +102,7 @@ TEST_F(StoreHazards, APlantedLockLinkIsNeverFollowed)
         EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     }
     EXPECT_EQ(modeOf(victim) & 07777, 0644u);
-    EXPECT_EQ(slurp(victim), "keep");
+    EXPECT_EQ(readFile(victim), "keep");
     EXPECT_FALSE(std::filesystem::exists(dangling));
 }
 
@@ -124,14 +116,14 @@ TEST_F(StoreHazards, ALinkedStoreIsWrittenThroughToItsTarget)
 
     ASSERT_TRUE(WritePrivateProfileStringA("S", "new", "2", "app.ini")) << GetLastError();
     EXPECT_TRUE(S_ISLNK(modeOf(file())));
-    EXPECT_EQ(slurp(target), "[S]\nold=1\nnew=2\n");
+    EXPECT_EQ(readFile(target), "[S]\nold=1\nnew=2\n");
     EXPECT_EQ(GetPrivateProfileIntA("S", "new", 0, "app.ini"), 2u);
 
     // A link whose target does not exist yet creates the target, not a file over the link.
     ASSERT_EQ(symlink((elsewhere + "/later.ini").c_str(), file("later.ini").c_str()), 0);
     ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", "later.ini"));
     EXPECT_TRUE(S_ISLNK(modeOf(file("later.ini"))));
-    EXPECT_EQ(slurp(elsewhere + "/later.ini"), "[S]\nk=v\n");
+    EXPECT_EQ(readFile(elsewhere + "/later.ini"), "[S]\nk=v\n");
 }
 
 TEST_F(StoreHazards, AReadOnlyStoreStaysReadOnlyAndUnchanged)
@@ -141,7 +133,7 @@ TEST_F(StoreHazards, AReadOnlyStoreStaysReadOnlyAndUnchanged)
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "2", "app.ini"));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(WritePrivateProfileStringA("S", nullptr, nullptr, "app.ini"));
-    EXPECT_EQ(slurp(file()), "[S]\nk=1\n");
+    EXPECT_EQ(readFile(file()), "[S]\nk=1\n");
     EXPECT_EQ(modeOf(file()) & 07777, 0400u);
 }
 
@@ -156,13 +148,13 @@ TEST_F(StoreHazards, NamesWithBlanksMeanTheTrimmedName)
         SCOPED_TRACE(std::string(row.section) + "/" + row.key);
         const std::string text = std::to_string(value);
         ASSERT_TRUE(WritePrivateProfileStringA(row.section, row.key, text.c_str(), "app.ini"));
-        EXPECT_EQ(slurp(file()), "[Zendrik]\nPort=" + text + "\n");
+        EXPECT_EQ(readFile(file()), "[Zendrik]\nPort=" + text + "\n");
         EXPECT_EQ(GetPrivateProfileIntA(row.section, row.key, 0, "app.ini"), UINT(value));
         EXPECT_EQ(GetPrivateProfileIntA("Zendrik", "Port", 0, "app.ini"), UINT(value));
         ++value;
     }
     ASSERT_TRUE(WritePrivateProfileStringA(" Zendrik", " Port ", nullptr, "app.ini"));
-    EXPECT_EQ(slurp(file()), "[Zendrik]\n");
+    EXPECT_EQ(readFile(file()), "[Zendrik]\n");
 }
 
 TEST_F(StoreHazards, ReadingKeysOfAHugeProfileTakesOnePassInBoundedMemory)
@@ -226,7 +218,7 @@ TEST_F(StoreHazards, LeftoversOfKilledWritersAreCleanedAndNothingElse)
         EXPECT_EQ(std::filesystem::exists(file(row.name)), !row.removed);
     }
     EXPECT_TRUE(S_ISLNK(modeOf(linkName))) << "a link is nobody's leftover";
-    EXPECT_EQ(slurp(file()), "[S]\nk=v\n");
+    EXPECT_EQ(readFile(file()), "[S]\nk=v\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // served on the thread, the end of the loop, and what the end of the thread takes with it.
 #include "classlib/classlib.h"
 #include "classlib/cwnd.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::waitUntil;
 
 class HeadlessDesktop : public ::testing::Environment {
 public:
@@ -106,8 +109,7 @@ TEST_F(CWinThreadTest, AThreadServesItsWindowsAndEndsWithThem)
     thread->m_bAutoDelete = FALSE;  // kept, so that its end can be waited for
     EXPECT_NE(thread->m_nThreadID, 0u);
     EXPECT_EQ(thread->ResumeThread(), 1u);
-    while (!g_window.load())
-        Sleep(1);
+    ASSERT_TRUE(waitUntil([] { return g_window.load() != nullptr; }));
     // A message sent from this thread is handled on the window's own thread.
     EXPECT_EQ(SendMessageA(g_window.load(), WM_RECORD, 3, 0), 5);
     EXPECT_TRUE(PostMessageA(g_window.load(), WM_STOP_LOOP, 9, 0));
@@ -123,14 +125,11 @@ TEST_F(CWinThreadTest, AnAutoDeletedThreadGoesWithItsLoop)
     const int before = UiThread::alive;
     CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(UiThread));
     ASSERT_NE(thread, nullptr);
-    while (!g_window.load())
-        Sleep(1);
+    ASSERT_TRUE(waitUntil([] { return g_window.load() != nullptr; }));
     PostMessageA(g_window.load(), WM_STOP_LOOP, 0, 0);
-    for (int i = 0; i < 5000 && UiThread::alive != before; ++i)
-        Sleep(1);
+    waitUntil([&] { return UiThread::alive == before; });
     EXPECT_EQ(UiThread::alive, before);
-    for (int i = 0; i < 5000 && IsWindow(g_window.load()); ++i)
-        Sleep(1);
+    waitUntil([] { return !IsWindow(g_window.load()); });
     EXPECT_FALSE(IsWindow(g_window.load()));
     // The object goes first (on its own thread), then the windows it left behind.
     EXPECT_EQ(events(), (std::vector<std::string>{"InitInstance on thread", "ExitInstance 0", "~UiThread on thread",

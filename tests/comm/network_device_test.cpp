@@ -6,6 +6,7 @@
 #include "termios2_rate.h"
 #include "test_support.h"
 #include "trace_capture.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,7 @@ protected:
     }
     bool waitForLine(const std::function<bool(const termios&)>& done) const
     {
-        for (int i = 0; i < 300; ++i) {
-            if (done(lineState()))
-                return true;
-            poll(nullptr, 0, 10);
-        }
-        return false;
+        return testsupport::waitUntil([&] { return done(lineState()); }, 3s);
     }
 
     // Another program's connection, once ser2net serves it: its byte has reached the line. A
@@ -353,8 +349,7 @@ TEST_P(NetworkPortTest, PurgeDropsWhatCameBefore)
 {
     open();
     m_pty.send("stale");
-    for (int i = 0; i < 500 && queued() < 5; ++i)
-        poll(nullptr, 0, 2);
+    testsupport::waitUntil([&] { return queued() >= 5; }, 1s);
     ASSERT_EQ(queued(), 5u);
     ASSERT_TRUE(PurgeComm(m_port, PURGE_RXCLEAR));
     EXPECT_EQ(queued(), 0u);
@@ -375,11 +370,7 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     COMSTAT status {};
     DWORD errors = 0;
     BOOL alive = TRUE;
-    for (int i = 0; i < 500 && alive; ++i) {
-        alive = ClearCommError(m_port, &errors, &status);
-        if (alive)
-            poll(nullptr, 0, 2);
-    }
+    testsupport::waitUntil([&] { return !(alive = ClearCommError(m_port, &errors, &status)); }, 1s);
     EXPECT_FALSE(alive);
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
     EXPECT_EQ(zendrik::base::lastErrorDetail(), "COM2 (" + m_server->url() + "): the server closed the connection");
@@ -507,14 +498,14 @@ TEST_P(NetworkPortTest, OpenRefusedAsInUseAsksAgainUntilTheHolderLetsGo)
     // The other client lets go once the open was refused and asks again.
     std::atomic<bool> released { false };
     std::thread releaser([&] {
-        for (int i = 0; i < 2000 && !released; ++i) {
-            const auto lines = trace.lines();
-            if (std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("in use; asking again") != std::string::npos; })) {
-                ::close(holder);
-                released = true;
-            }
-            poll(nullptr, 0, 2);
+        if (testsupport::waitUntil([&] {
+                const auto lines = trace.lines();
+                return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                    return line.find("in use; asking again") != std::string::npos;
+                });
+            }, 4s)) {
+            ::close(holder);
+            released = true;
         }
     });
     // ser2net's words can be lost to a reset (see above): such a refusal is not retried.
@@ -622,8 +613,7 @@ protected:
         const std::uint16_t port = testsupport::freeLoopbackPort();
         m_server = std::make_unique<testsupport::ChildProcess>(
             ZENDRIK_TEST_PYTHON, std::vector<std::string> { kExample, "-p", std::to_string(port), "loop://" });
-        for (int i = 0; i < 500 && !testsupport::listensOnLoopback(port); ++i)
-            poll(nullptr, 0, 10);
+        testsupport::waitUntil([&] { return testsupport::listensOnLoopback(port); }, 5s);
         ASSERT_TRUE(testsupport::listensOnLoopback(port)) << m_server->errors();
         ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, "rfc2217://127.0.0.1:" + std::to_string(port)));
         m_port = openPort("COM2");
@@ -638,11 +628,7 @@ protected:
     DWORD waitForStatus(DWORD wanted)
     {
         DWORD status = 0;
-        for (int i = 0; i < 500; ++i) {
-            if (!GetCommModemStatus(m_port, &status) || status == wanted)
-                break;
-            poll(nullptr, 0, 10);
-        }
+        testsupport::waitUntil([&] { return !GetCommModemStatus(m_port, &status) || status == wanted; }, 5s);
         return status;
     }
 

@@ -11,6 +11,7 @@
 #include "ser2net_server.h"
 #include "test_support.h"
 #include "trace_capture.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -251,8 +252,7 @@ TEST_F(NetworkLabTest, LinkHeldOnlyByFlowControlIsNeverCut)
     reader.start();
     EXPECT_TRUE(GetOverlappedResult(port, &ov, &done, TRUE)) << zendrik::base::lastErrorDetail();
     EXPECT_EQ(done, bytes.size());
-    for (const auto until = Clock::now() + 30s; reader.count() < bytes.size() && Clock::now() < until;)
-        std::this_thread::sleep_for(20ms);
+    testsupport::waitUntil([&] { return reader.count() >= bytes.size(); }, 30s);
     reader.stop();
     EXPECT_TRUE(reader.bytes() == bytes) << reader.count() << " bytes arrived";
     CloseHandle(port);

@@ -5,6 +5,7 @@
 #include "rfc2217_session.h"
 #include "test_support.h"
 #include "trace_capture.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -229,11 +230,7 @@ protected:
     bool pumpUntil(const std::function<bool()>& done)
     {
         const auto until = Clock::now() + 1s;
-        while (!done()) {
-            if (!m_link.await(until))
-                return false;
-        }
-        return true;
+        return testsupport::waitUntil(done, [&] { m_link.await(until); }, 1s);
     }
     std::vector<std::uint8_t> requestedCommands() const
     {

@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <cstring>
-#include <thread>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -276,8 +275,14 @@ TEST_F(TermiosDeviceTest, AHeldWriteEndsAtTheWriteTimeOut)
     EXPECT_TRUE(GetCommTimeouts(m_port, &back));
     EXPECT_EQ(back.WriteTotalTimeoutConstant, 100u);
 
-    m_pty.send("\x13");  // XOFF: the line holds our output
-    std::this_thread::sleep_for(50ms);
+    // XOFF: the line holds our output. The byte behind it reaches the input queue only after
+    // the line discipline took the XOFF.
+    m_pty.send("\x13m");
+    ASSERT_TRUE(testsupport::waitForQueued(m_pty.devicePath(), 1));
+    char mark = 0;
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(m_port, &mark, 1, &got, nullptr));
+    EXPECT_EQ(mark, 'm');
     DWORD n = 99;
     EXPECT_TRUE(write("held", n));
     EXPECT_EQ(n, 0u);

@@ -13,6 +13,8 @@ import tempfile
 import time
 import unittest
 
+import inspector_listing
+
 SOURCE = os.environ["ZENDRIK_SOURCE_TREE"]
 BUILD = os.environ["ZENDRIK_BUILD_TREE"]
 EXAMPLES = os.path.join(SOURCE, "examples")
@@ -131,33 +133,20 @@ class SessionTest(unittest.TestCase):
 # ---- Windows of a running example, through the inspector tool. The example answers only
 # while it pumps messages (ControlToWindows, a modal loop).
 
-_ELEMENT = re.compile(r'^(?P<indent> *)(?P<hwnd>\S+) (?P<cls>\S+) id=(?P<id>-?\d+) "(?P<text>.*)" '
-                      r'(?P<visible>visible|hidden)')
-
-
 def windows(socket):
-    """[(hwnd, caption, visible, {control id: (hwnd, text)})], or None without an answer."""
+    """The listed top-level windows (inspector_listing's elements), or None without an answer."""
     tool = subprocess.run([INSPECT, socket, "list"], capture_output=True, text=True)
     if tool.returncode != 0:
         return None
-    found = []
-    for line in tool.stdout.splitlines():
-        match = _ELEMENT.match(line)
-        if not match:
-            continue
-        if match["indent"]:
-            found[-1][3].setdefault(int(match["id"]), (match["hwnd"], match["text"]))
-        else:
-            found.append((match["hwnd"], match["text"], match["visible"] == "visible", {}))
-    return found
+    return inspector_listing.parse_list(tool.stdout)
 
 
 def wait_for_window(socket, caption, process, timeout=30):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline and process.poll() is None:
-        for window in windows(socket) or []:
-            if window[1] == caption and window[2]:
-                return window
+        window = inspector_listing.find(windows(socket) or [], caption)
+        if window:
+            return window
         time.sleep(0.05)
     raise AssertionError("no window %r came up" % caption)
 

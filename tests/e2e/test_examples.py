@@ -63,8 +63,8 @@ class QueryTest(e2e.SessionTest):
         process = self.session.start("query_instrument.py", "--timeout", "60")
         self.addCleanup(process.kill)
         box = e2e.wait_for_window(self.session.socket, "Zendrik query", process)
-        self.assertEqual(box[3][MESSAGE][1], "Waiting for the answer to *IDN?")
-        e2e.click(self.session.socket, box[3][CANCEL][0])
+        self.assertEqual(box.control(MESSAGE).text, "Waiting for the answer to *IDN?")
+        e2e.click(self.session.socket, box.control(CANCEL).hwnd)
         out, err = process.communicate(timeout=20)
         self.assertEqual(process.returncode, 1)
         self.assertEqual(out.splitlines()[-1], "sent      *IDN?")
@@ -125,9 +125,9 @@ class LogTest(e2e.SessionTest):
         while len(self.logged(path)) < 3 and time.monotonic() < deadline:
             time.sleep(0.05)
         box = e2e.wait_for_window(self.session.socket, "Zendrik logger", process)
-        self.assertRegex(box[3][MESSAGE_TEXT][1], r"^\d+ lines logged$", "the live second line")
-        e2e.picture(self.session.socket, box[0], "log_to_file_stop_box.png")
-        e2e.click(self.session.socket, box[3][CANCEL][0])
+        self.assertRegex(box.control(MESSAGE_TEXT).text, r"^\d+ lines logged$", "the live second line")
+        e2e.picture(self.session.socket, box.hwnd, "log_to_file_stop_box.png")
+        e2e.click(self.session.socket, box.control(CANCEL).hwnd)
         out, err = process.communicate(timeout=20)
         self.assertEqual((process.returncode, err), (0, ""))
         lines = self.logged(path)
@@ -164,7 +164,7 @@ class ParameterTest(e2e.SessionTest):
         self.addCleanup(process.kill)
         dialog = e2e.wait_for_window(self.session.socket, "Data transfer", process)
         for control in clicks:
-            e2e.click(self.session.socket, dialog[3][control][0])
+            e2e.click(self.session.socket, dialog.control(control).hwnd)
         out, err = process.communicate(timeout=30)
         return process.returncode, out, err
 

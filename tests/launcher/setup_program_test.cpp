@@ -2,6 +2,7 @@
 // through the window inspector on its headless desktop, its installers real children of it.
 #include "inspector_client.h"
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using testsupport::ScopedCurrentDir;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -31,17 +32,8 @@ constexpr int kBoxTextId = -1;  // 0xFFFF, which the inspector reports as a sign
 constexpr int kBoxIconId = 20;
 constexpr int kOkId = 1;
 
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+// A child process and the inspector answer slower than a thread of the test.
+constexpr std::chrono::seconds kLimit(10);
 
 // The processes whose parent is `parent`, with their state letters (Z for a zombie).
 std::vector<std::pair<pid_t, char>> childrenOf(pid_t parent)
@@ -126,7 +118,7 @@ protected:
             if (window)
                 found = *window;
             return window != nullptr;
-        });
+        }, kLimit);
     }
     void clickControl(const zendrik::inspect::Window& window, int id) const
     {
@@ -172,12 +164,12 @@ TEST_F(SetupProgram, ShowsTheDiscAndStartsEachInstallerAsAChildItReaps)
     // Two presses, two processes; each ends at once and leaves no zombie behind.
     clickControl(dialog, kSetupId);
     clickControl(dialog, kSetupId);
-    ASSERT_TRUE(waitUntil([&] { return marks().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return marks().size() == 2; }, kLimit));
     const std::vector<std::string> lines = marks();
     EXPECT_NE(lines[0], lines[1]);
     for (const std::string& line : lines)
         EXPECT_EQ(line.substr(line.find('|') + 1), std::to_string(setup.pid())) << "a child of the launcher";
-    EXPECT_TRUE(waitUntil([&] { return childrenOf(setup.pid()).empty(); }))
+    EXPECT_TRUE(waitUntil([&] { return childrenOf(setup.pid()).empty(); }, kLimit))
         << "still there: " << childrenOf(setup.pid()).size() << ", the first in state " << childrenOf(setup.pid())[0].second;
 
     clickControl(dialog, kExitId);
@@ -207,7 +199,7 @@ TEST_F(SetupProgram, AnInstallerRemovedMeanwhileGivesTheErrorBoxTitledSetupAndTh
     ASSERT_TRUE(waitUntil([&] {
         const auto list = windows();
         return !list.empty() && !find(list, "setup") && find(list, kCaption);
-    }));
+    }, kLimit));
     ASSERT_TRUE(waitForWindow(kCaption, dialog));
     EXPECT_EQ(dialog.control(kProductsId)->items.size(), 3u) << "the list is never refreshed";
     EXPECT_EQ(dialog.control(kProductsId)->selection, 0);

@@ -4,7 +4,9 @@
 #include "v24_monitor.h"
 
 #include "serial/serial_port.h"
+#include "dialog_driver.h"
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::waitUntil;
 
 constexpr COLORREF kSent = RGB(0, 0, 160);
 constexpr COLORREF kReceived = RGB(176, 0, 0);
@@ -26,36 +29,6 @@ zendrik::ui::MonitorOptions options()
     chosen.sentColour = kSent;
     chosen.receivedColour = kReceived;
     return chosen;
-}
-
-// Waits, without serving anything, until `done` holds or the time is up.
-template <typename Done>
-bool waitUntil(Done done, std::chrono::milliseconds limit = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-// Serves messages sent to this thread (the monitor's detach request among them) until
-// `done` holds or the time is up.
-template <typename Done>
-bool pumpUntil(Done done, std::chrono::milliseconds limit = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 TEST(V24Monitor, UserInterfaceThreadByItsRunTimeClass)
@@ -72,9 +45,7 @@ TEST(V24Monitor, UserInterfaceThreadByItsRunTimeClass)
     thread->m_bAutoDelete = FALSE;
     thread->ResumeThread();
     // Its loop runs until WM_QUIT (the post fails until the thread has its queue).
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (!thread->PostThreadMessage(WM_QUIT, 0, 0) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(waitUntil([&] { return thread->PostThreadMessage(WM_QUIT, 0, 0) != FALSE; }));
     EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 5000), WAIT_OBJECT_0);
     delete thread;
 }
@@ -126,8 +97,8 @@ TEST_F(MonitorAttach, ClosingTheWindowDetachesIt)
     ASSERT_TRUE(frame);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     // The detach waits for this thread, which owns the channel.
-    EXPECT_TRUE(pumpUntil([&] { return detached(); }));
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(frame); }));
+    EXPECT_TRUE(waitUntil([&] { return detached(); }, [] { dialogtest::pump(); }));
+    EXPECT_TRUE(waitUntil([&] { return !IsWindow(frame); }, [] { dialogtest::pump(); }));
     EXPECT_TRUE(m_channel.WriteString("still writes"));
     EXPECT_EQ(m_pty.receive(12), "still writes");
 }

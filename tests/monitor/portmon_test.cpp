@@ -18,7 +18,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -30,6 +29,8 @@ extern char** environ;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testsupport::readFile;
 
 // zendrik-portmon with pipes on its standard input and output.
 class Monitor {
@@ -149,12 +150,6 @@ private:
     std::string m_seen;
     std::size_t m_searchFrom = 0;
 };
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> linesOf(const std::string& text)
 {

@@ -5,6 +5,7 @@
 // with a 921600 bit/s line carries at least 92160 bytes per second.
 #include "benchmark_ratios.h"
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,19 +64,18 @@ private:
 // Opens the link once the relay published it.
 int openLink(const std::string& link, const RelayProcess& relay)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline && relay.alive()) {
-        const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            termios line {};
-            tcgetattr(fd, &line);
-            cfmakeraw(&line);
-            tcsetattr(fd, TCSANOW, &line);
-            return fd;
-        }
-        poll(nullptr, 0, 2);
+    int fd = -1;
+    testsupport::waitUntil([&] {
+        fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 || !relay.alive();
+    }, std::chrono::seconds(10));
+    if (fd >= 0) {
+        termios line {};
+        tcgetattr(fd, &line);
+        cfmakeraw(&line);
+        tcsetattr(fd, TCSANOW, &line);
     }
-    return -1;
+    return fd;
 }
 
 // Writes `block` to `to` while reading as much from `from`; false when it did not arrive whole.

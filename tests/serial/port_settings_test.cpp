@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -19,13 +18,7 @@ protected:
     ~PortSettingsTest() override { testsupport::failStoreWrites(nullptr); }
 
     std::string profilePath() const { return m_home.zendrikDir() + "/" + m_app.m_pszProfileName; }
-    std::string profileText() const
-    {
-        std::ifstream in(profilePath(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string profileText() const { return testsupport::readFile(profilePath()); }
     void writeProfile(const std::string& text) const
     {
         std::ofstream(profilePath(), std::ios::binary) << text;

@@ -5,6 +5,7 @@
 
 #include "test_support.h"
 #include "trace_capture.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,7 @@ TEST_F(SerialDeviceFaults, VanishingMidWrite)
     // vanishing must end it at once.
     const std::string text(256 * 1024, 'w');
     auto writer = std::async(std::launch::async, [&] { return m_port.WriteString(text.c_str()); });
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (m_pty->unread() < 1024 && std::chrono::steady_clock::now() < end)
-        std::this_thread::yield();
+    testsupport::waitUntil([&] { return m_pty->unread() >= 1024; });
     const bool underWay = m_pty->unread() >= 1024 && writer.wait_for(0s) == std::future_status::timeout;
     m_pty->hangUp();  // also when the check fails: the writer must not outlive the test
     EXPECT_TRUE(underWay) << "the write was not waiting for the line when the device vanished";

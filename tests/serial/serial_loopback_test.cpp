@@ -4,6 +4,7 @@
 #include "serial/serial_port.h"
 
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,14 @@ TEST(SerialLoopback, EveryHandshakeCarriesTheBytesBack)
         ASSERT_TRUE(port.Open(settings));
         ASSERT_TRUE(port.Write(sent.data(), static_cast<DWORD>(sent.size())));
         std::string received;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (received.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
+        testsupport::waitUntil([&] { return received.size() >= sent.size(); }, [&] {
             char buffer[1023];
             const int n = port.Read(buffer, sizeof buffer);
             if (n > 0)
                 received.append(buffer, static_cast<std::size_t>(n));
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        }, std::chrono::seconds(2));
         EXPECT_EQ(received, sent);
     }
 }

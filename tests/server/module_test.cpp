@@ -19,6 +19,8 @@ using namespace zendrik::server;
 
 namespace {
 
+using testsupport::readFile;
+
 std::string commandOutput(const std::string& command, int* status = nullptr)
 {
     std::string output;
@@ -32,14 +34,6 @@ std::string commandOutput(const std::string& command, int* status = nullptr)
     if (status)
         *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return output;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string realPath(const std::string& path) { return std::filesystem::canonical(path).string(); }

@@ -3,6 +3,7 @@
 // clicks its Cancel button with the command-line tool.
 #include "inspector_client.h"
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -52,15 +52,11 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 int waitExit(pid_t pid, std::chrono::seconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!testsupport::waitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, limit)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -94,12 +90,10 @@ TEST_P(InspectedPump, ListsAMessageBoxOfAnotherProcessAndClicksItsCancelButton)
 
     std::vector<zendrik::inspect::Window> windows;
     const zendrik::inspect::Window* box = nullptr;
-    for (int attempt = 0; attempt < 250 && !box; ++attempt) {
-        if (zendrik::inspect::listWindows(socket, windows, 1000))
-            box = findBox(windows);
-        if (!box)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    testsupport::waitUntil([&] {
+        box = zendrik::inspect::listWindows(socket, windows, 1000) ? findBox(windows) : nullptr;
+        return box != nullptr;
+    }, std::chrono::seconds(10));
     ASSERT_NE(box, nullptr);
 
     {
@@ -146,15 +140,12 @@ TEST_P(InspectedPump, ListsAMessageBoxOfAnotherProcessAndClicksItsCancelButton)
 
     // The box comes again; this time the space bar presses its focused Cancel button.
     const zendrik::inspect::Window* again = nullptr;
-    for (int attempt = 0; attempt < 250 && !again; ++attempt) {
-        if (zendrik::inspect::listWindows(socket, windows, 1000)) {
-            again = findBox(windows);
-            if (again && (!again->control(1000) || again->control(1000)->text != "Once more"))
-                again = nullptr;
-        }
-        if (!again)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    testsupport::waitUntil([&] {
+        again = zendrik::inspect::listWindows(socket, windows, 1000) ? findBox(windows) : nullptr;
+        if (again && (!again->control(1000) || again->control(1000)->text != "Once more"))
+            again = nullptr;
+        return again != nullptr;
+    }, std::chrono::seconds(10));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(zendrik::inspect::pressKey(socket, again->window.hwnd, 0x20));
 
@@ -193,6 +184,12 @@ TEST(Inspector, ParsesTheListReply)
     EXPECT_EQ(list.selection, 1);
     EXPECT_EQ(list.items, (std::vector<std::string>{"a\tb", "c"}));
     EXPECT_EQ(list.bottom, 4);
+    // What the tool prints is quoted the same way, so it reads back whatever the text holds.
+    const std::string awkward = "C:\\ \"x\"\r\n\tend";
+    ASSERT_TRUE(zendrik::inspect::parseList("window hwnd=0x10 text=" + zendrik::inspect::quote(awkward) + "\nend\n", windows));
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].window.text, awkward);
+    EXPECT_EQ(zendrik::inspect::quote("a\nb"), "\"a\\nb\"");
     EXPECT_FALSE(zendrik::inspect::parseList("window hwnd=0x10 text=\"open\n", windows));
     EXPECT_FALSE(zendrik::inspect::parseList("control hwnd=0x1\nend\n", windows));
 }

@@ -18,11 +18,7 @@ using testsupport::runProgram;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readFile;
 
 testsupport::ProgramResult ports(const std::vector<std::string>& arguments)
 {

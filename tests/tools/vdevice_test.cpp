@@ -21,6 +21,8 @@ using zendrik::vdevice::Instrument;
 
 namespace {
 
+using testsupport::readFile;
+
 // A client of the device path, as a serial program would hold it.
 class Client {
 public:
@@ -90,12 +92,6 @@ bool pathExists(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(VirtualDevice, InstrumentAnswersEveryLineEnd)

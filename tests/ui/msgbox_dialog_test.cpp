@@ -232,7 +232,10 @@ TEST(MsgBox, ItsCancelDoesNotEndAModalDialogOnTheSameThread)
                                                      });
                                                      click(GetDlgItem(box.GetSafeHwnd(), IDCANCEL));
                                                      waitUntil([&] { return !IsWindowVisible(box.GetSafeHwnd()); });
-                                                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                     // Answered when the dialog's loop is back for
+                                                     // its next message after the Cancel, or with
+                                                     // 0 once that Cancel ended it.
+                                                     SendMessageA(modal, WM_NULL, 0, 0);
                                                      dialogStayed = IsWindowVisible(modal) != FALSE;
                                                      click(GetDlgItem(modal, IDOK));
                                                  });

@@ -3,6 +3,7 @@
 // desktop is chosen once per process.
 #include "msgbox_dlg.h"
 #include "parameter_dlg.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -40,16 +40,12 @@ ChildResult inChild(const std::function<int()>& body, std::chrono::seconds limit
     }
     close(pipeFds[1]);
     ChildResult result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            close(pipeFds[0]);
-            return result;  // hung: exit code -1
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!testsupport::waitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, limit)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        close(pipeFds[0]);
+        return result;  // hung: exit code -1
     }
     char buffer[4096];
     ssize_t n = 0;

@@ -308,7 +308,9 @@ TEST_F(DialogManager, EndingABoxDoesNotEndAModalDialogOnTheSameThread)
             return;
         click(GetDlgItem(box, IDCANCEL));
         waitUntil([&] { return !IsWindowVisible(box); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Answered once the modal loop is back for its next message after the Cancel (or at
+        // once with 0 when that Cancel ended it and the dialog is gone).
+        SendMessageA(modal, WM_NULL, 0, 0);
         modalStillShownAfterBoxCancel = IsWindowVisible(modal) != FALSE;
         click(GetDlgItem(modal, IDOK));
     });

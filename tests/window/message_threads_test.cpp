@@ -2,6 +2,7 @@
 // serves sends to itself, sent messages go before posted ones, windows of ended threads
 // or destroyed windows answer 0 instead of hanging, and a thread may end right after a send.
 #include "test_window.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 using namespace windowtest;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -150,6 +152,8 @@ TEST(MessageThreads, SendToAWindowThatGoesAwayReturnsZeroWithoutHanging)
     TestWindow w;
     std::promise<HWND> made;
     std::promise<void> destroyNow;
+    std::promise<void> sendReturned;
+    bool releasedByTheDestroy = false;
     std::thread owner([&] {
         HWND h = makeWindow(w, WS_POPUP);
         made.set_value(h);
@@ -157,13 +161,19 @@ TEST(MessageThreads, SendToAWindowThatGoesAwayReturnsZeroWithoutHanging)
         while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE))
             std::this_thread::yield();
         DestroyWindow(h);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Alive until the send returned, so the end of this thread cannot be what released it.
+        releasedByTheDestroy = sendReturned.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     });
     HWND h = made.get_future().get();
-    auto result = std::async(std::launch::async, [h] { return SendMessageA(h, WM_USER, 0, 0); });
+    auto result = std::async(std::launch::async, [h, &sendReturned] {
+        const LRESULT answer = SendMessageA(h, WM_USER, 0, 0);
+        sendReturned.set_value();
+        return answer;
+    });
     destroyNow.set_value();
     EXPECT_EQ(result.get(), 0);
     owner.join();
+    EXPECT_TRUE(releasedByTheDestroy);
     EXPECT_EQ(w.count(WM_USER), 0u);
 }
 
@@ -204,9 +214,7 @@ TEST(MessageThreads, PostedMessagesWakeAThreadWaitingInGetMessage)
     OwnerThread owner(w);
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(PostMessageA(owner.hwnd(), WM_USER + 2, static_cast<WPARAM>(i), 0));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (w.count(WM_USER + 2) < 50 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntil([&] { return w.count(WM_USER + 2) >= 50; }, std::chrono::seconds(10));
     auto posted = w.messages(WM_USER + 2);
     ASSERT_EQ(posted.size(), 50u);
     for (int i = 0; i < 50; ++i)

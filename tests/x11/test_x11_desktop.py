@@ -3,7 +3,6 @@ monitor shown by the X11 presenter, worked by real input from xdotool, with no w
 or under openbox (ZENDRIK_X11_WM), and pictured from the X server."""
 
 import os
-import re
 import signal
 import subprocess
 import sys
@@ -14,6 +13,7 @@ import unittest
 
 import x11_support as xs  # first: starts the X server and names it in DISPLAY
 import server_support as support
+import inspector_listing
 from server_support import automation
 
 WM = xs.WM
@@ -22,25 +22,12 @@ DEFAULT = 1002
 BAUD_19200, DTR_DSR = 16007, 16017
 RED, BLUE = 0xB00000, 0x0000A0  # the monitor's received and sent colours
 
-_LINE = re.compile(r'^(?P<indent> *)(?P<hwnd>\S+) (?P<cls>\S+) id=(?P<id>-?\d+) "(?P<text>.*)" '
-                   r'(?P<visible>visible|hidden).* rect=(?P<rect>-?\d+,-?\d+,-?\d+,-?\d+)')
-
-
 def layout(output, caption):
-    """The window rectangle of the window titled `caption` and its controls' rectangles."""
-    window, controls, inside = None, {}, False
-    for line in output.splitlines():
-        match = _LINE.match(line)
-        if not match:
-            continue
-        rect = tuple(int(v) for v in match["rect"].split(","))
-        if not match["indent"]:
-            inside = match["text"] == caption and match["visible"] == "visible"
-            if inside:
-                window = rect
-        elif inside:
-            controls.setdefault(int(match["id"]), rect)
-    return window, controls
+    """The window rectangle of the shown window titled `caption` and its controls' rectangles."""
+    window = inspector_listing.find(inspector_listing.parse_list(output), caption)
+    if not window:
+        return None, {}
+    return window.rect, {control_id: control.rect for control_id, control in window.controls.items()}
 
 
 def library_layout(pump, caption):

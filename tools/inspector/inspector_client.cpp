@@ -168,6 +168,22 @@ bool parseList(std::string_view reply, std::vector<Window>& windows)
     return false;
 }
 
+std::string quote(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
 bool listWindows(const std::string& socketPath, std::vector<Window>& windows, int timeoutMs)
 {
     const std::optional<std::string> reply = request(socketPath, "list", timeoutMs);

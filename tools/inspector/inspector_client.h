@@ -40,6 +40,10 @@ std::optional<std::string> request(const std::string& socketPath, std::string_vi
 // Parses the reply to "list" (lines up to "end"); false on a malformed reply.
 bool parseList(std::string_view reply, std::vector<Window>& windows);
 
+// `text` in double quotes with the reply's escapes (\" \\ \n \r \t): what parseList reads back, so
+// a listed text stays on its line whatever it holds.
+std::string quote(std::string_view text);
+
 bool listWindows(const std::string& socketPath, std::vector<Window>& windows, int timeoutMs = 5000);
 bool click(const std::string& socketPath, const std::string& hwnd, int timeoutMs = 5000);
 bool pressKey(const std::string& socketPath, const std::string& hwnd, int virtualKey, int timeoutMs = 5000);

@@ -35,13 +35,13 @@ int usage()
 
 void print(const zendrik::inspect::Element& e)
 {
-    std::printf("%s%s %s id=%d \"%s\" %s%s%s rect=%d,%d,%d,%d", e.kind == "control" ? "  " : "", e.hwnd.c_str(),
-                e.className.c_str(), e.id, e.text.c_str(), e.visible ? "visible" : "hidden",
+    std::printf("%s%s %s id=%d %s %s%s%s rect=%d,%d,%d,%d", e.kind == "control" ? "  " : "", e.hwnd.c_str(),
+                e.className.c_str(), e.id, zendrik::inspect::quote(e.text).c_str(), e.visible ? "visible" : "hidden",
                 e.enabled ? "" : " disabled", e.checked ? " checked" : "", e.left, e.top, e.right, e.bottom);
     if (e.className == "LISTBOX") {
         std::printf(" selection=%d", e.selection);
         for (const std::string& item : e.items)
-            std::printf(" [%s]", item.c_str());
+            std::printf(" %s", zendrik::inspect::quote(item).c_str());
     }
     std::printf("\n");
 }

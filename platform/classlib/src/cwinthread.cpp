@@ -6,6 +6,7 @@
 #include "module_state.h"
 #include "thread_state.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -72,10 +73,18 @@ public:
 
     ~ModuleThreads()
     {
-        joinEnded();
-        // Still working at unload (the host did not ask DllCanUnloadNow): nothing to wait for.
-        for (Entry& entry : m_threads)
-            entry.thread.detach();
+        // A thread may still be on its way out (a monitor whose window the user closed ends
+        // its loop after the channel let it go): give it a moment to finish. One that still
+        // works after that was left running by its host, which unloads the library anyway.
+        for (Entry& entry : m_threads) {
+            std::unique_lock gateLock(entry.gate->mutex);
+            const bool ended = entry.gate->changed.wait_for(gateLock, std::chrono::seconds(5), [&] { return entry.gate->ended; });
+            gateLock.unlock();
+            if (ended)
+                entry.thread.join();
+            else
+                entry.thread.detach();
+        }
     }
 
 private:
@@ -209,6 +218,7 @@ void CWinThread::threadMain(std::shared_ptr<StartGate> gate)
         std::lock_guard lock(gate->mutex);
         SetEvent(ended);
         gate->ended = true;
+        gate->changed.notify_all();
     }
     if (autoDelete)
         CloseHandle(ended);

@@ -5,7 +5,6 @@ library's windows."""
 
 import fcntl
 import os
-import re
 import select
 import struct
 import subprocess
@@ -14,6 +13,8 @@ import termios
 import threading
 import time
 import tty
+
+import inspector_listing
 
 MODULE = os.environ["ZENDRIK_MODULE"]
 REGSVR = os.environ["ZENDRIK_REGSVR"]
@@ -230,33 +231,6 @@ def remove_profile(name="zendrik.ini"):
 
 # ---- Windows, through the inspector tool.
 
-_ELEMENT = re.compile(r'^(?P<indent> *)(?P<hwnd>\S+) (?P<cls>\S+) id=(?P<id>-?\d+) "(?P<text>.*)" '
-                      r'(?P<visible>visible|hidden)')
-
-
-class Window:
-    def __init__(self, hwnd, text, visible):
-        self.hwnd, self.text, self.visible = hwnd, text, visible
-        self.controls = {}
-
-    def control(self, control_id):
-        return self.controls[control_id]
-
-
-def _parse_list(output):
-    windows = []
-    for line in output.splitlines():
-        match = _ELEMENT.match(line)
-        if not match:
-            continue
-        element = Window(match["hwnd"], match["text"], match["visible"] == "visible")
-        if match["indent"]:
-            windows[-1].controls.setdefault(int(match["id"]), element)
-        else:
-            windows.append(element)
-    return windows
-
-
 def inspect(pump, *request, quiet=False):
     """Runs the inspector tool while `pump` keeps the library's thread dispatching: the process
     answers only inside its message functions."""
@@ -272,14 +246,11 @@ def inspect(pump, *request, quiet=False):
 def windows(pump):
     code, output = inspect(pump, "list")
     assert code == 0, "the inspector got no answer"
-    return _parse_list(output)
+    return inspector_listing.parse_list(output)
 
 
 def find_window(pump, caption):
-    for window in windows(pump):
-        if window.text == caption:
-            return window
-    return None
+    return inspector_listing.find(windows(pump), caption, visible=False)
 
 
 def click(pump, element, settle=40):
@@ -312,7 +283,7 @@ def wait_for_window(caption, timeout=10.0, visible=True):
     while time.monotonic() < deadline:
         code, output = inspect(lambda: time.sleep(0.01), "list", quiet=True)
         if code == 0:
-            for window in _parse_list(output):
+            for window in inspector_listing.parse_list(output):
                 if window.text == caption and window.visible == visible:
                     return window
         time.sleep(0.05)

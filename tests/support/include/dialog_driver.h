@@ -5,10 +5,10 @@
 
 #include "platform/dialog.h"
 #include "platform/window/headless_desktop.h"
+#include "wait_until.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -38,17 +38,7 @@ inline void pump(HWND dialog = nullptr)
     }
 }
 
-// Polls `condition` every few milliseconds; false when the time ran out.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 // A shown top-level window with this caption (any thread of the process), or null.
 inline HWND waitForWindow(const char* caption, std::chrono::milliseconds timeout = std::chrono::seconds(5))

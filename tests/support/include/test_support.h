@@ -29,6 +29,9 @@ private:
     std::string m_path;
 };
 
+// A whole file's bytes, as they are on disc; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // Sets an environment variable for the life of the object and restores the old value.
 class ScopedEnv {
 public:
@@ -92,6 +95,10 @@ bool waitForQueued(const std::string& devicePath, int count,
 
 // Number of open descriptors of this process (entries of /proc/self/fd).
 int openDescriptorCount();
+
+// The scheduler's state letter of a thread of this process (gettid()): 'S' while it sleeps in
+// a wait, 'R' while it runs; 0 when there is no such thread.
+char threadState(pid_t thread);
 
 // Where tests leave files for people to look at (pictures of dialogs): $ZENDRIK_ARTIFACTS if
 // set, else the folder "artifacts" of the build tree (beside bin/). Created on demand.

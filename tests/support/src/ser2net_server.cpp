@@ -1,4 +1,5 @@
 #include "ser2net_server.h"
+#include "wait_until.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -128,13 +129,11 @@ bool Ser2netServer::start()
         m_process = std::make_unique<ChildProcess>("/usr/sbin/ip", arguments);
     }
     // Ready when its socket listens; a bounded look, since a broken configuration never listens.
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (listening())
-            return true;
-        if (m_process->wait(std::chrono::milliseconds(10)))
-            break;  // it ended
-    }
-    return false;
+    bool ended = false;
+    return waitUntil([&] { return ended || listening(); },
+                     [&] { ended = m_process->wait(std::chrono::milliseconds(10)).has_value(); },
+                     std::chrono::seconds(5))
+        && !ended;
 }
 
 void Ser2netServer::stop()

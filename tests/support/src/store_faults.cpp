@@ -3,12 +3,11 @@
 #include "store_faults.h"
 
 #include "platform/base.h"
+#include "test_support.h"
 
 #include <cerrno>
 #include <dlfcn.h>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 namespace testsupport {
@@ -18,14 +17,6 @@ using zendrik::base::IniDocument;
 
 std::mutex g_mutex;
 StoreWriteFault g_fault;
-
-std::string slurp(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Whether the predicate refuses any key that the write from `before` to `after` changes.
 bool refused(const StoreWriteFault& fault, std::string_view path, const IniDocument& before, const IniDocument& after)
@@ -67,8 +58,8 @@ extern "C" int rename(const char* from, const char* to)
     const std::string_view source(from ? from : "");
     const std::string target(to ? to : "");
     if (fault && source.rfind(target + ".tmp-", 0) == 0) {
-        const auto before = zendrik::base::IniDocument::parse(testsupport::slurp(to));
-        const auto after = zendrik::base::IniDocument::parse(testsupport::slurp(from));
+        const auto before = zendrik::base::IniDocument::parse(testsupport::readFile(to));
+        const auto after = zendrik::base::IniDocument::parse(testsupport::readFile(from));
         if (testsupport::refused(fault, target, before, after)) {
             errno = ENOSPC;
             return -1;

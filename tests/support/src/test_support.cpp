@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "wait_until.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <csignal>
@@ -51,6 +53,12 @@ void TempDir::write(const std::string& relative, const std::string& bytes) const
 void TempDir::mkdir(const std::string& relative) const
 {
     fs::create_directories(fs::path(m_path) / relative);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value)
@@ -182,20 +190,20 @@ bool waitForQueued(const std::string& devicePath, int count, std::chrono::millis
     int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    bool reached = false;
-    for (;;) {
+    const bool reached = waitUntil([&] {
         int queued = 0;
-        if (ioctl(fd, FIONREAD, &queued) == 0 && queued >= count) {
-            reached = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        usleep(1000);
-    }
+        return ioctl(fd, FIONREAD, &queued) == 0 && queued >= count;
+    }, [] { usleep(1000); }, timeout);
     close(fd);
     return reached;
+}
+
+char threadState(pid_t thread)
+{
+    // "tid (name) S ...": the name may hold blanks and parentheses, the state follows the last ')'.
+    const std::string stat = readFile("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '\0';
 }
 
 int openDescriptorCount()
