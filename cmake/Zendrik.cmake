@@ -60,18 +60,42 @@ function(zendrik_warnings target)
 endfunction()
 
 # A process-wide platform library (one copy per process): shared, own $ORIGIN RUNPATH,
-# no undefined symbols.
+# no undefined symbols. Hidden visibility: only what its public headers mark with the
+# library's export macro is exported (platform/<library>/exports.txt lists it, and the test
+# <name>_exports holds the built library to that list).
 function(zendrik_platform_library name)
   add_library(${name} SHARED ${ARGN})
   zendrik_warnings(${name})
+  set(map ${PROJECT_SOURCE_DIR}/cmake/platform_library.map)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN"
-    CXX_VISIBILITY_PRESET default)
-  target_link_options(${name} PRIVATE ${ZENDRIK_NO_UNDEFINED})
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${map})
+  # Never unloaded: a host that dlcloses the last module using the library must not take the
+  # process's window manager, handle table or registered messages with it (it would leak them
+  # and start afresh on the next load). Hidden symbols no longer pin it by accident, as the
+  # standard library's unique symbols did, so the flag says it.
+  target_link_options(${name} PRIVATE ${ZENDRIK_NO_UNDEFINED} -Wl,--version-script=${map} -Wl,-z,nodelete)
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zendrik)
+  # The exported symbols against the list beside the library's sources.
+  set(exports ${CMAKE_CURRENT_SOURCE_DIR}/exports.txt)
+  set(check ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
+  if(NOT TARGET update_exports)
+    add_custom_target(update_exports COMMENT "Recording the exported symbols of the platform libraries")
+  endif()
+  add_custom_target(update_exports_${name}
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> -DLIST=${exports} -DUPDATE=ON -P ${check}
+    DEPENDS ${name} VERBATIM)
+  add_dependencies(update_exports update_exports_${name})
+  if(BUILD_TESTING)
+    add_test(NAME ${name}_exports
+      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> -DLIST=${exports} -P ${check})
+    set_tests_properties(${name}_exports PROPERTIES LABELS exports TIMEOUT 60)
+  endif()
 endfunction()
 
 # A GoogleTest program registered with CTest as one test. LABELS go to ctest -L.
@@ -108,10 +132,21 @@ function(zendrik_benchmark)
 endfunction()
 
 # A manual page written in scdoc (NAME.SECTION.scd beside the program's sources): generated at
-# build time into <build>/man/manSECTION, installed compressed as Debian wants it.
-find_program(ZENDRIK_SCDOC scdoc REQUIRED)
-find_program(ZENDRIK_GZIP gzip REQUIRED)
+# build time into <build>/man/manSECTION, installed compressed as Debian wants it, under
+# INSTALL_NAME (NAME.SECTION) when the installed command has another name. Nothing without
+# ZENDRIK_MANPAGES, so scdoc is needed only for them.
+#   zendrik_manual(source [INSTALL_NAME page])
+if(ZENDRIK_MANPAGES)
+  find_program(ZENDRIK_SCDOC scdoc REQUIRED)
+  find_program(ZENDRIK_GZIP gzip REQUIRED)
+else()
+  message(STATUS "Manual pages left out (ZENDRIK_MANPAGES=OFF)")
+endif()
 function(zendrik_manual source)
+  if(NOT ZENDRIK_MANPAGES)
+    return()
+  endif()
+  cmake_parse_arguments(M "" "INSTALL_NAME" "" ${ARGN})
   get_filename_component(source ${source} ABSOLUTE)
   get_filename_component(page ${source} NAME_WLE)
   string(REGEX MATCH "[0-9]$" section ${page})
@@ -125,5 +160,9 @@ function(zendrik_manual source)
     VERBATIM)
   add_custom_target(manual_${page} ALL DEPENDS ${folder}/${page} ${folder}/${page}.gz)
   set_property(GLOBAL APPEND PROPERTY ZENDRIK_MANUALS manual_${page})
-  install(FILES ${folder}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  if(NOT M_INSTALL_NAME)
+    set(M_INSTALL_NAME ${page})
+  endif()
+  install(FILES ${folder}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+    RENAME ${M_INSTALL_NAME}.gz)
 endfunction()

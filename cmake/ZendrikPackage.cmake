@@ -14,7 +14,7 @@ set(package_dir ${PROJECT_BINARY_DIR}/package)
 
 # Debian's python3 reads .pth files in its dist-packages folder; a relative line there is taken
 # from that folder, so the automation package stays beside the libraries it loads.
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" AND ZENDRIK_PYTHON_CLIENT)
   file(RELATIVE_PATH python_from_site /usr/lib/python3/dist-packages ${ZENDRIK_PYTHON_DIR})
   file(WRITE ${package_dir}/zendrik.pth "${python_from_site}\n")
   install(FILES ${package_dir}/zendrik.pth DESTINATION lib/python3/dist-packages)
@@ -27,10 +27,15 @@ add_custom_command(OUTPUT ${package_dir}/changelog.gz
 add_custom_target(package_changelog ALL DEPENDS ${package_dir}/changelog.gz)
 install(FILES ${package_dir}/changelog.gz ${CMAKE_CURRENT_LIST_DIR}/package/copyright
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zendrik)
-foreach(script postinst prerm)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/package/${script} ${package_dir}/control/${script} @ONLY
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-endforeach()
+# The maintainer scripts only byte-compile the Python client, so a package without it has none.
+set(package_scripts "")
+if(ZENDRIK_PYTHON_CLIENT)
+  foreach(script postinst prerm)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/package/${script} ${package_dir}/control/${script} @ONLY
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    list(APPEND package_scripts ${package_dir}/control/${script})
+  endforeach()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zendrik)
@@ -45,15 +50,19 @@ automation package; C programs through the installed C interface
 (zendrik-automation.pc, find_package(Zendrik)).
 .
 The package also holds the tools (register the library, map COM1..COM4 to
-devices, a virtual device, a port monitor), the disc start program setup,
-examples and manual pages.")
+devices, a virtual device, a port monitor), the disc start program setup
+(the command zendrik-setup), examples and manual pages.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${package_dir}/control/postinst;${package_dir}/control/prerm")
+if(ZENDRIK_PYTHON_CLIENT)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, fonts-liberation")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${package_scripts}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package/drop_bytecode.cmake)

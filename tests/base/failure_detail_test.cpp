@@ -1,6 +1,7 @@
 // The detail beside the last-error code, and the trace that reports failures and events.
 #include "platform/base.h"
 #include "test_support.h"
+#include "trace_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -77,36 +78,23 @@ TEST(FailureDetail, TextLookupLeavesTheFailureAlone)
 
 class Trace : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/zendrik-trace-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-        m_file = m_folder + "/trace.log";
-    }
-    void TearDown() override
-    {
-        zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
-        ::unlink(m_file.c_str());
-        ::rmdir(m_folder.c_str());
-    }
-    std::string written() const { return testsupport::readFile(m_file); }
-    std::string m_folder;
-    std::string m_file;
+    std::string written() const { return testsupport::readFile(m_trace.path()); }
+    // Off until a test chooses its level.
+    testsupport::TraceCapture m_trace { zendrik::base::kTraceOff };
 };
 
 TEST_F(Trace, WritesOneLinePerEventAndBytesOnlyAtTheDataLevel)
 {
     using namespace zendrik::base;
     EXPECT_FALSE(tracing());
-    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceEvents));
+    ASSERT_TRUE(m_trace.setLevel(kTraceEvents));
     EXPECT_TRUE(tracing());
     EXPECT_FALSE(tracingData());
     trace("comm", "open COM%d %s", 1, "/dev/ttyUSB0");
     setLastErrorDetail(ERROR_FILE_NOT_FOUND, "/dev/ttyUSB9: no such device");
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);  // tracing leaves the failure as it was
 
-    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceData));
+    ASSERT_TRUE(m_trace.setLevel(kTraceData));
     EXPECT_TRUE(tracingData());
     const unsigned char bytes[] = { 0x41, 0x0D, 0xE6 };
     traceBytes("comm", "COM1 write", bytes, sizeof bytes);
@@ -128,8 +116,8 @@ TEST_F(Trace, WritesOneLinePerEventAndBytesOnlyAtTheDataLevel)
 TEST_F(Trace, OffWritesNothing)
 {
     using namespace zendrik::base;
-    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceEvents));
-    ASSERT_TRUE(zendrik::base::testing::traceTo(m_file, kTraceOff));
+    ASSERT_TRUE(m_trace.setLevel(kTraceEvents));
+    ASSERT_TRUE(m_trace.setLevel(kTraceOff));
     EXPECT_FALSE(tracing());
     setLastErrorDetail(ERROR_ACCESS_DENIED, "not written");
     EXPECT_EQ(written(), "");

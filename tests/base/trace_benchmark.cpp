@@ -58,7 +58,7 @@ template <typename Site> double nanosecondsPerCall(Site site, int calls)
 // Rounds alternate between the two forms so that load from other processes falls on both.
 void BM_TraceSiteOff(benchmark::State& state)
 {
-    zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
+    zendrik::base::setTraceTarget("", zendrik::base::kTraceOff);
     constexpr int kCalls = 20000;
     double plain = 0, traced = 0, syscall = 0;
     long rounds = 0;

@@ -233,7 +233,7 @@ TEST_P(NetworkPortTest, RefusedSettingIsExplainedInOneTraceLine)
     open();
     DCB dcb {};
     ASSERT_TRUE(GetCommState(m_port, &dcb));
-    const TraceCapture trace;
+    const testsupport::TraceCapture trace;
     dcb.fOutxDsrFlow = TRUE;
     EXPECT_FALSE(SetCommState(m_port, &dcb));
     const std::string label = "comm: COM2 (" + m_server->url() + "): ";
@@ -364,7 +364,7 @@ TEST_P(NetworkPortTest, ServerGoingAwayFailsLikeAVanishedDeviceAndAReopenConnect
     ASSERT_TRUE(write("before", done));
     EXPECT_EQ(m_pty.receive(6), "before");
 
-    auto trace = std::make_unique<TraceCapture>();
+    auto trace = std::make_unique<testsupport::TraceCapture>();
     m_server->stop();
     // The close reaches the port at its next look; from then on every call fails, none hangs.
     COMSTAT status {};
@@ -494,7 +494,7 @@ TEST_P(NetworkPortTest, OpenRefusedAsInUseAsksAgainUntilTheHolderLetsGo)
     ASSERT_TRUE(zendrik::comm::setPortMapEntry(2, m_server->url()));
     int holder = holdServer();
     ASSERT_GE(holder, 0) << "no other client got hold of the port";
-    const TraceCapture trace;
+    const testsupport::TraceCapture trace;
     // The other client lets go once the open was refused and asks again.
     std::atomic<bool> released { false };
     std::thread releaser([&] {
@@ -543,7 +543,7 @@ TEST_P(NetworkPortTest, TraceOfARefusedOpenNamesThePort)
     Ser2netServer missing("/dev/zendrik-no-such-device", GetParam());
     ASSERT_TRUE(missing.running());
     ASSERT_TRUE(zendrik::comm::setPortMapEntry(4, missing.url()));
-    const TraceCapture trace;
+    const testsupport::TraceCapture trace;
     EXPECT_EQ(openPort("COM4"), INVALID_HANDLE_VALUE);
     const std::string label = "COM4 (" + missing.url() + "): ";
     const auto lines = trace.lines();

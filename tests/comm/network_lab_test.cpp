@@ -143,7 +143,7 @@ TEST_F(NetworkLabTest, IdleAndSendingScriptsLearnOfADroppedHostAndOpenAgainAfter
     COMMTIMEOUTS timeouts { 200, 60, 1000, 60, 1000 };
     ASSERT_TRUE(SetCommTimeouts(sending, &timeouts));
 
-    const TraceCapture trace;
+    const testsupport::TraceCapture trace;
     ASSERT_TRUE(m_lab->partition());
     const auto start = Clock::now();
     std::optional<double> idleLost, sendingLost;

@@ -449,7 +449,7 @@ TEST_F(SessionTest, BytesOwedGoOutBeforeData)
 class SessionTraceTest : public SessionTest {
 protected:
     std::vector<std::string> traced() const { return m_trace.lines(); }
-    TraceCapture m_trace;
+    testsupport::TraceCapture m_trace;
 };
 
 TEST_F(SessionTraceTest, EachRequestAndAnswerIsTracedAndARefusalIsExplainedInOneLine)

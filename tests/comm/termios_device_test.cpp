@@ -388,7 +388,7 @@ TEST_F(TermiosDeviceTest, WithoutModemLinesTheLineFunctionsFailAndSaySo)
 // each with a detail that says so, and the trace writes it once.
 TEST_F(TermiosDeviceTest, AVanishedDeviceSaysSoOnceInTheTrace)
 {
-    const TraceCapture trace;
+    const testsupport::TraceCapture trace;
     m_pty.hangUp();
     const std::string gone = m_pty.devicePath() + ": the device went away (hang-up)";
     char buffer[4];

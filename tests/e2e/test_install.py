@@ -14,7 +14,7 @@ import e2e_support as e2e
 LIBDIR = os.environ.get("ZENDRIK_INSTALL_LIBDIR", "lib")
 DATADIR = os.environ.get("ZENDRIK_INSTALL_DATADIR", "share")
 PROGRAMS = ["zendrik-regsvr", "zendrik-vdevice", "zendrik-ports", "zendrik-inspect", "zendrik-version",
-            "zendrik-portmon", "zendrik-serial-exchange", "setup"]
+            "zendrik-portmon", "zendrik-serial-exchange", "zendrik-setup"]
 LIBRARIES = ["zendrik.so", "libzbase.so", "libzcomm.so", "libzwindow.so", "libzautomation.so"]
 EXAMPLES = ["query_instrument.py", "log_to_file.py", "port_parameters.py", "record_and_replay.py", "modbus_rtu.py",
             "example_support.py"]
@@ -58,6 +58,18 @@ class InstallTest(unittest.TestCase):
                 for entry in runpath(path):
                     self.assertNotIn(e2e.BUILD, entry, "an installed file must not load from the build tree")
                     self.assertTrue(entry.startswith("$ORIGIN"), entry)
+
+    def test_the_disc_program_keeps_its_name_beside_the_libraries(self):
+        # bin/ gets no file of the generic name; zendrik-setup links to the program, whose file
+        # name (its application name, shown in its error boxes) stays "setup".
+        self.assertFalse(os.path.lexists(self.layout.tool("setup")))
+        command = self.layout.tool("zendrik-setup")
+        self.assertTrue(os.path.islink(command))
+        self.assertFalse(os.path.isabs(os.readlink(command)))
+        self.assertEqual(os.path.realpath(command), os.path.realpath(os.path.join(self.layout.lib, "setup")))
+        result = subprocess.run([command], capture_output=True, text=True, timeout=30,
+                                env=dict(os.environ, ZENDRIK_DESKTOP="none"))
+        self.assertEqual((result.returncode, result.stderr), (0, "setup: no display is available\n"))
 
     def test_the_package_is_byte_compiled_and_its_caches_are_used(self):
         # -v names every module that came from its cache; none may be compiled on import.

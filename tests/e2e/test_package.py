@@ -15,7 +15,7 @@ import e2e_support as e2e
 LIBDIR = os.environ["ZENDRIK_INSTALL_LIBDIR"]  # lib/<multiarch>
 CPACK = os.environ["ZENDRIK_CPACK"]
 SITE = "usr/lib/python3/dist-packages"
-PROGRAMS = ["setup", "zendrik-regsvr", "zendrik-ports", "zendrik-vdevice", "zendrik-serial-exchange",
+PROGRAMS = ["zendrik-setup", "zendrik-regsvr", "zendrik-ports", "zendrik-vdevice", "zendrik-serial-exchange",
             "zendrik-inspect", "zendrik-portmon", "zendrik-version"]
 
 
@@ -64,6 +64,11 @@ class PackageTest(unittest.TestCase):
         for relative in expected:
             with self.subTest(relative):
                 self.assertTrue(os.path.isfile(self.path(relative)))
+        # The disc program keeps its name beside the libraries; the system's bin folder gets only
+        # the link zendrik-setup to it.
+        self.assertTrue(os.path.isfile(self.path("usr/%s/zendrik/setup" % LIBDIR)))
+        self.assertEqual(os.readlink(self.path("usr/bin/zendrik-setup")), "../%s/zendrik/setup" % LIBDIR)
+        self.assertNotIn("setup", os.listdir(self.path("usr/bin")))
         fields = subprocess.run(["dpkg-deb", "-f", self.deb, "Depends"], capture_output=True, text=True,
                                 check=True).stdout
         for dependency in ("libc6", "libfreetype6", "python3", "fonts-liberation"):

@@ -219,7 +219,6 @@ TEST_F(SetupProgram, WithoutADesktopEndsAtOnceWithOneLineOnStandardError)
     EXPECT_TRUE(marks().empty());
 }
 
-#ifdef VERSION_TOOL
 TEST(SetupVersion, CarriesTheProductsVersionResource)
 {
     const testsupport::ProgramResult result = testsupport::runProgram(VERSION_TOOL, {SETUP_PROGRAM});
@@ -229,6 +228,5 @@ TEST(SetupVersion, CarriesTheProductsVersionResource)
                              "InternalName=Setup", "OriginalFilename=Setup.EXE", "CompanyName=Orvella Software GmbH"})
         EXPECT_NE(result.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << result.out;
 }
-#endif
 
 }  // namespace

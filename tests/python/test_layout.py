@@ -14,7 +14,8 @@ class InstalledLayoutTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as prefix:
             libdir = os.path.join(prefix, "lib", "zendrik")
             os.makedirs(libdir)
-            for name in ("libzautomation.so", "libzbase.so"):
+            # Only the sonames: the package must not need the unversioned development links.
+            for name in ("libzautomation.so.1", "libzbase.so.1"):
                 shutil.copy(os.path.join(support.LIBRARY_DIR, name), libdir)
             import automation
             shutil.copytree(os.path.dirname(automation.__file__),
@@ -25,7 +26,7 @@ class InstalledLayoutTest(unittest.TestCase):
                 PYTHONPATH=os.path.join(libdir, "python"))
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(result.stdout.strip(),
-                             os.path.join(os.path.realpath(libdir), "libzautomation.so"))
+                             os.path.join(os.path.realpath(libdir), "libzautomation.so.1"))
 
 
 class RegisterToolTest(unittest.TestCase):

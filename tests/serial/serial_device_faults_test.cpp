@@ -4,6 +4,7 @@
 #include "serial/serial_port.h"
 
 #include "test_support.h"
+#include "trace_capture.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,8 @@ TEST_F(SerialDeviceFaults, VanishingBetweenPolls)
 // naming it, and the trace writes that once however often the script polls.
 TEST_F(SerialDeviceFaults, AVanishedDeviceIsExplainedOnce)
 {
-    testsupport::TempDir dir;
-    const std::string traceFile = dir.file("trace.log");
-    ASSERT_TRUE(zendrik::base::testing::traceTo(traceFile, zendrik::base::kTraceEvents));
+    testsupport::TraceCapture trace(zendrik::base::kTraceOff);
+    ASSERT_TRUE(trace.setLevel(zendrik::base::kTraceEvents));
     m_pty->hangUp();
     const std::string gone = m_pty->devicePath() + ": the device went away (hang-up)";
     for (int poll = 0; poll < 3; ++poll) {
@@ -91,8 +91,8 @@ TEST_F(SerialDeviceFaults, AVanishedDeviceIsExplainedOnce)
         EXPECT_EQ(zendrik::base::lastErrorDetail(), gone);
     }
     EXPECT_TRUE(m_port.Close());  // its own calls on the gone line trace nothing more
-    zendrik::base::testing::traceTo("", zendrik::base::kTraceOff);
-    std::ifstream in(traceFile);
+    trace.setLevel(zendrik::base::kTraceOff);
+    std::ifstream in(trace.path());
     std::string line;
     std::vector<std::string> mentions;
     while (std::getline(in, line)) {

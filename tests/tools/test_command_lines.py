@@ -40,6 +40,7 @@ class CommandLines(unittest.TestCase):
                 self.assertIn("usage: " + name, result.stderr)
                 self.assertIn(f"Try '{name} --help'", result.stderr)
 
+    @unittest.skipUnless(MANUALS, "manual pages not built (ZENDRIK_MANPAGES=OFF)")
     def test_every_program_has_a_manual_page(self):
         for program in PROGRAMS:
             name = os.path.basename(program)

@@ -11,7 +11,7 @@
     port.close()
     port = automation.create_from_library("V24Auto.Auto")   # the package's own server, no registry
 
-The package loads the client runtime (libzautomation.so) from two folders above itself, so it
+The package loads the client runtime (libzautomation.so.1) from two folders above itself, so it
 works in place in the build tree (build/lib/python) and in an installation
 (<prefix>/lib/zendrik/python) without any path set by hand. ZENDRIK_TRACE=1 (or a file name)
 traces what the libraries do.

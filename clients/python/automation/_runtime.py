@@ -1,4 +1,4 @@
-"""The client runtime (libzautomation.so) through the package's extension, and the codes of
+"""The client runtime (libzautomation.so.1) through the package's extension, and the codes of
 the component ABI that the package speaks of."""
 
 import os
@@ -12,7 +12,9 @@ if os.path.isdir(_WHEEL_LIBRARIES):
     LIBRARY_DIR = _WHEEL_LIBRARIES
 else:
     LIBRARY_DIR = os.path.dirname(os.path.dirname(_PACKAGE_DIR))
-LIBRARY_PATH = os.path.join(LIBRARY_DIR, "libzautomation.so")
+# By its soname, as the extension's dynamic linker loads it: the unversioned name is a
+# development link, and a later major version is another library.
+LIBRARY_PATH = os.path.join(LIBRARY_DIR, "libzautomation.so.1")
 
 try:
     from . import _native  # loads the runtime through its run path

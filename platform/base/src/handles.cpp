@@ -62,6 +62,8 @@ Slot* slotOf(HandleTable& t, std::uintptr_t key)
 
 }  // namespace
 
+KernelObject::~KernelObject() = default;
+
 HANDLE registerHandle(std::unique_ptr<KernelObject> object)
 {
     HandleTable& t = table();

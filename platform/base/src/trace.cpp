@@ -1,5 +1,5 @@
 // The opt-in trace: one line per event, to standard error or a file named by ZENDRIK_TRACE.
-#include "platform/base.h"
+#include "platform/base/trace.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -18,7 +18,7 @@ std::atomic<int> g_traceLevel { kTraceOff };
 
 namespace {
 
-// The descriptor changes only at load and through the test hook; the lock keeps a line
+// The descriptor changes only at load and through setTraceTarget; the lock keeps a line
 // from going to a descriptor that is being replaced.
 std::mutex g_traceLock;
 int g_traceFd = -1;
@@ -125,22 +125,18 @@ void traceBytes(const char* area, const char* what, const void* bytes, std::size
     writeLine(line);
 }
 
-namespace testing {
-
-bool traceTo(const std::string& path, TraceLevel level)
+bool setTraceTarget(const std::string& path, TraceLevel level)
 {
     g_traceLevel.store(kTraceOff);
     std::lock_guard guard(g_traceLock);
     closeTraceFile();
     if (level == kTraceOff)
         return true;
-    g_traceFd = openTraceFile(path);
+    g_traceFd = path == "stderr" ? STDERR_FILENO : openTraceFile(path);
     if (g_traceFd < 0)
         return false;
     g_traceLevel.store(level);
     return true;
 }
-
-}  // namespace testing
 
 }  // namespace zendrik::base

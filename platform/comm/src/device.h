@@ -1,8 +1,13 @@
 // The seam between the comm functions and a device: every handle that CreateFileA returns
 // names a Device. The functions check their arguments; a device sees only valid ones.
+//
+// Exported, although private to the library: the tests' scripted fake line
+// (tests/support/comm_fake) is a Device handed in through setDeviceSource, and it must meet
+// the one device table of the process in the shipped library.
 #pragma once
 
 #include "platform/comm.h"
+#include "platform/comm/export.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +18,7 @@ namespace zendrik::comm {
 // The value OVERLAPPED::Internal holds while a transfer is under way.
 constexpr std::uintptr_t kTransferPending = 0x103;
 
-class Device : public base::KernelObject {
+class ZCOMM_API Device : public base::KernelObject {
 public:
     ~Device() override;
 
@@ -97,13 +102,13 @@ private:
 // true with the device, or with null and `error` for a refused open. Null, the shipping
 // state, costs one atomic load per open.
 using DeviceSource = bool (*)(int number, std::unique_ptr<Device>& device, DWORD& error);
-void setDeviceSource(DeviceSource source);
+ZCOMM_API void setDeviceSource(DeviceSource source);
 
 // Marks a transfer under way: its event is reset.
-void beginTransfer(OVERLAPPED& overlapped);
+ZCOMM_API void beginTransfer(OVERLAPPED& overlapped);
 // Records a finished transfer in `overlapped` and signals its event.
-void finishTransfer(OVERLAPPED& overlapped, DWORD status, DWORD count);
+ZCOMM_API void finishTransfer(OVERLAPPED& overlapped, DWORD status, DWORD count);
 // The outcome of a finished transfer as GetOverlappedResult reports it.
-BOOL reportTransfer(const OVERLAPPED& overlapped, DWORD& done);
+ZCOMM_API BOOL reportTransfer(const OVERLAPPED& overlapped, DWORD& done);
 
 }  // namespace zendrik::comm

@@ -6,6 +6,8 @@
 // cannot fail, such as a length); no C++ exception crosses it.
 #pragma once
 
+#include "platform/automation/export.h"
+
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -334,52 +336,52 @@ constexpr DWORD CLSCTX_ALL = CLSCTX_INPROC | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE
 // The C entry points.
 extern "C" {
 
-BSTR SysAllocString(const OLECHAR* text);
-BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
-BSTR SysAllocStringByteLen(LPCSTR bytes, UINT length);
-UINT SysStringLen(BSTR text);
-UINT SysStringByteLen(BSTR text);
-void SysFreeString(BSTR text);
+ZAUTOMATION_API BSTR SysAllocString(const OLECHAR* text);
+ZAUTOMATION_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+ZAUTOMATION_API BSTR SysAllocStringByteLen(LPCSTR bytes, UINT length);
+ZAUTOMATION_API UINT SysStringLen(BSTR text);
+ZAUTOMATION_API UINT SysStringByteLen(BSTR text);
+ZAUTOMATION_API void SysFreeString(BSTR text);
 
-void VariantInit(VARIANTARG* variant);
-HRESULT VariantClear(VARIANTARG* variant);
-HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source);
-HRESULT VariantCopyInd(VARIANT* destination, const VARIANTARG* source);
-HRESULT VariantChangeType(VARIANTARG* destination, const VARIANTARG* source, USHORT flags,
+ZAUTOMATION_API void VariantInit(VARIANTARG* variant);
+ZAUTOMATION_API HRESULT VariantClear(VARIANTARG* variant);
+ZAUTOMATION_API HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source);
+ZAUTOMATION_API HRESULT VariantCopyInd(VARIANT* destination, const VARIANTARG* source);
+ZAUTOMATION_API HRESULT VariantChangeType(VARIANTARG* destination, const VARIANTARG* source, USHORT flags,
                           VARTYPE type);
 
 // One-dimensional arrays of plain values. Access locks the array: a locked array is not
 // destroyed (DISP_E_ARRAYISLOCKED), so data a caller reads cannot go away under it.
-SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count);
-HRESULT SafeArrayDestroy(SAFEARRAY* array);
-HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy);
-HRESULT SafeArrayLock(SAFEARRAY* array);
-HRESULT SafeArrayUnlock(SAFEARRAY* array);
-HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
-HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
-HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
-HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
-UINT SafeArrayGetDim(SAFEARRAY* array);
-UINT SafeArrayGetElemsize(SAFEARRAY* array);
-HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* type);
+ZAUTOMATION_API SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count);
+ZAUTOMATION_API HRESULT SafeArrayDestroy(SAFEARRAY* array);
+ZAUTOMATION_API HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy);
+ZAUTOMATION_API HRESULT SafeArrayLock(SAFEARRAY* array);
+ZAUTOMATION_API HRESULT SafeArrayUnlock(SAFEARRAY* array);
+ZAUTOMATION_API HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+ZAUTOMATION_API HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+ZAUTOMATION_API HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+ZAUTOMATION_API HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+ZAUTOMATION_API UINT SafeArrayGetDim(SAFEARRAY* array);
+ZAUTOMATION_API UINT SafeArrayGetElemsize(SAFEARRAY* array);
+ZAUTOMATION_API HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* type);
 
-HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
-HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
-int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int capacity);
+ZAUTOMATION_API HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
+ZAUTOMATION_API HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
+ZAUTOMATION_API int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int capacity);
 
-HRESULT CoInitialize(LPVOID reserved);
-HRESULT CoInitializeEx(LPVOID reserved, DWORD flags);
-void CoUninitialize();
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID riid,
+ZAUTOMATION_API HRESULT CoInitialize(LPVOID reserved);
+ZAUTOMATION_API HRESULT CoInitializeEx(LPVOID reserved, DWORD flags);
+ZAUTOMATION_API void CoUninitialize();
+ZAUTOMATION_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID riid,
                          LPVOID* object);
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
+ZAUTOMATION_API HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
                          LPVOID* object);
-void CoFreeUnusedLibraries();
+ZAUTOMATION_API void CoFreeUnusedLibraries();
 
 // This platform's own: Invoke of `member` with no arguments, as a method that may also be a
 // property get (DISPATCH_METHOD | DISPATCH_PROPERTYGET), IID_NULL, the user's locale. One
 // foreign call with four arguments for hosts that pay for each one (a ctypes client polling).
-HRESULT DispatchCallWithoutArguments(IDispatch* object, DISPID member, VARIANT* result,
+ZAUTOMATION_API HRESULT DispatchCallWithoutArguments(IDispatch* object, DISPID member, VARIANT* result,
                                      EXCEPINFO* exception);
 
 // This platform's own: the per-object buffers of DispatchCall, made once by a host.
@@ -407,14 +409,14 @@ static_assert(offsetof(DISPATCHFRAME, exception) == 24 && offsetof(DISPATCHFRAME
 // (with DISPATCH_PROPERTYPUT the one argument is named DISPID_PROPERTYPUT and there is no
 // result), IID_NULL, the user's locale. One foreign call for a script host's every call
 // with arguments and property read; E_INVALIDARG for more than DISPATCHFRAME_ARGUMENTS.
-HRESULT DispatchCall(IDispatch* object, DISPID member, WORD flags, UINT count,
+ZAUTOMATION_API HRESULT DispatchCall(IDispatch* object, DISPID member, WORD flags, UINT count,
                      const OLECHAR* texts, DISPATCHFRAME* frame);
 
 // This platform's own: an object of a class that the in-process server `library` (a full
 // path) serves, without the registry, as side-by-side activation does. `name` is a CLSID in
 // braces or a ProgID, looked up in the server's class table beside it (classTablePath). The
 // server is loaded once and unloaded by CoFreeUnusedLibraries like a registered one.
-HRESULT zendrik_create_from_library(LPCSTR library, LPCOLESTR name, REFIID riid, LPVOID* object);
+ZAUTOMATION_API HRESULT zendrik_create_from_library(LPCSTR library, LPCOLESTR name, REFIID riid, LPVOID* object);
 
 }  // extern "C"
 
@@ -434,19 +436,19 @@ namespace zendrik::automation {
 // contract wants. A missing argument (VT_ERROR with DISP_E_PARAMNOTFOUND) for any type but
 // VT_VARIANT gives DISP_E_PARAMNOTOPTIONAL; a position beyond the positional arguments gives
 // DISP_E_PARAMNOTFOUND.
-HRESULT getArgument(const DISPPARAMS& params, UINT position, VARTYPE type, VARIANT& out,
+ZAUTOMATION_API HRESULT getArgument(const DISPPARAMS& params, UINT position, VARTYPE type, VARIANT& out,
                     UINT* argErr);
 
 // ANSI (Windows-1252) text to a new BSTR (null only when out of memory) and back. A null
 // BSTR is the empty string.
-BSTR ansiToBstr(std::string_view ansi);
-std::string bstrToAnsi(const OLECHAR* text);
-std::u16string_view bstrView(const OLECHAR* text);
+ZAUTOMATION_API BSTR ansiToBstr(std::string_view ansi);
+ZAUTOMATION_API std::string bstrToAnsi(const OLECHAR* text);
+ZAUTOMATION_API std::u16string_view bstrView(const OLECHAR* text);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case, and its parser (braces required,
 // hex digits of either case).
-std::string guidToString(REFGUID guid);
-std::optional<GUID> parseGuid(std::string_view text);
+ZAUTOMATION_API std::string guidToString(REFGUID guid);
+ZAUTOMATION_API std::optional<GUID> parseGuid(std::string_view text);
 
 // ---- The class registry (file "registry" in the configuration directory).
 struct ClassRegistration {
@@ -458,23 +460,23 @@ struct ClassRegistration {
 
 // Writes ProgID -> CLSID, CLSID -> ProgID, name and server path in one atomic update.
 // REGDB_E_WRITEREGDB when the store cannot be written.
-HRESULT registerClass(const ClassRegistration& registration);
+ZAUTOMATION_API HRESULT registerClass(const ClassRegistration& registration);
 // Removes both directions of a class's entries; S_FALSE when it was not registered.
-HRESULT unregisterClass(REFCLSID clsid);
+ZAUTOMATION_API HRESULT unregisterClass(REFCLSID clsid);
 // CO_E_CLASSSTRING for an unknown ProgID (or an entry that does not parse as a CLSID).
-HRESULT lookupProgId(std::string_view progId, CLSID& clsid);
+ZAUTOMATION_API HRESULT lookupProgId(std::string_view progId, CLSID& clsid);
 // The same lookup in another file of the registry's form: a server's class table.
-HRESULT lookupProgIdIn(const std::string& file, std::string_view progId, CLSID& clsid);
+ZAUTOMATION_API HRESULT lookupProgIdIn(const std::string& file, std::string_view progId, CLSID& clsid);
 // REGDB_E_CLASSNOTREG when the class has no entry or no server path.
-HRESULT lookupClass(REFCLSID clsid, ClassRegistration& registration);
+ZAUTOMATION_API HRESULT lookupClass(REFCLSID clsid, ClassRegistration& registration);
 // Every class whose server path is `serverPath` and whose ProgID, if any, leads back to it:
 // what a registration of that server is seen to have written. REGDB_E_READREGDB (last error
 // set) when the registry cannot be read.
-HRESULT classesServedBy(std::string_view serverPath, std::vector<ClassRegistration>& classes);
+ZAUTOMATION_API HRESULT classesServedBy(std::string_view serverPath, std::vector<ClassRegistration>& classes);
 // Full path of the registry file.
-std::string registryPath();
+ZAUTOMATION_API std::string registryPath();
 // The class table beside a server library, in the registry's [ProgID] form: "zendrik.so" ->
 // "zendrik.classes" (a name without ".so" gets ".classes" added).
-std::string classTablePath(std::string_view library);
+ZAUTOMATION_API std::string classTablePath(std::string_view library);
 
 }  // namespace zendrik::automation

@@ -7,6 +7,8 @@
 // with CloseHandle of platform/base.
 #pragma once
 
+#include "platform/comm/export.h"
+
 #include "platform/base.h"
 
 #include <cstdint>
@@ -26,7 +28,7 @@ constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;  // FILE_ATTRIBUTE_NORMAL com
 // exclusively, as a raw line. Only OPEN_EXISTING is accepted. A port that is held elsewhere
 // fails with ERROR_ACCESS_DENIED; a name that is no port, or a mapped path that does not
 // exist, with ERROR_FILE_NOT_FOUND.
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* attributes,
+ZCOMM_API HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* attributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 
 // ---------------------------------------------------------------------------------------------
@@ -41,9 +43,9 @@ struct OVERLAPPED {
 };
 using LPOVERLAPPED = OVERLAPPED*;
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* overlapped);
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped);
-BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
+ZCOMM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* overlapped);
+ZCOMM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped);
+ZCOMM_API BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
 
 // ---------------------------------------------------------------------------------------------
 // Events, queues, purge, time-outs, modem lines, error state.
@@ -103,31 +105,31 @@ struct COMSTAT {
     DWORD cbOutQue;
 };
 
-BOOL SetCommMask(HANDLE file, DWORD mask);
-BOOL GetCommMask(HANDLE file, DWORD* mask);
-BOOL SetupComm(HANDLE file, DWORD inQueue, DWORD outQueue);
-BOOL PurgeComm(HANDLE file, DWORD flags);
-BOOL SetCommTimeouts(HANDLE file, const COMMTIMEOUTS* timeouts);
-BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
+ZCOMM_API BOOL SetCommMask(HANDLE file, DWORD mask);
+ZCOMM_API BOOL GetCommMask(HANDLE file, DWORD* mask);
+ZCOMM_API BOOL SetupComm(HANDLE file, DWORD inQueue, DWORD outQueue);
+ZCOMM_API BOOL PurgeComm(HANDLE file, DWORD flags);
+ZCOMM_API BOOL SetCommTimeouts(HANDLE file, const COMMTIMEOUTS* timeouts);
+ZCOMM_API BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
 // DTR, RTS, break and this side's XON/XOFF hold. A device without modem lines (a
 // pseudo-terminal, a raw network port) fails the line and break functions with
 // ERROR_INVALID_FUNCTION, as a driver without them does.
-BOOL EscapeCommFunction(HANDLE file, DWORD function);
+ZCOMM_API BOOL EscapeCommFunction(HANDLE file, DWORD function);
 // EscapeCommFunction with SETBREAK and CLRBREAK.
-BOOL SetCommBreak(HANDLE file);
-BOOL ClearCommBreak(HANDLE file);
+ZCOMM_API BOOL SetCommBreak(HANDLE file);
+ZCOMM_API BOOL ClearCommBreak(HANDLE file);
 // The input lines now, as MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON; a device without
 // modem lines fails with ERROR_INVALID_FUNCTION.
-BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus);
+ZCOMM_API BOOL GetCommModemStatus(HANDLE file, DWORD* modemStatus);
 // Reports the input-queue count and the line errors (CE_ flags) seen since the last call,
 // and clears them.
-BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status);
+ZCOMM_API BOOL ClearCommError(HANDLE file, DWORD* errors, COMSTAT* status);
 // Waits for an event of the SetCommMask mask: EV_RXCHAR (bytes arrived since the last look),
 // EV_CTS, EV_DSR, EV_RLSD, EV_RING (that input line changed), EV_BREAK, EV_ERR (framing,
 // parity or overrun), as far as the device can tell. With an OVERLAPPED the wait pends
 // (ERROR_IO_PENDING) and GetOverlappedResult or a wait on the device handle finishes it;
 // SetCommMask ends it with no events.
-BOOL WaitCommEvent(HANDLE file, DWORD* events, OVERLAPPED* overlapped);
+ZCOMM_API BOOL WaitCommEvent(HANDLE file, DWORD* events, OVERLAPPED* overlapped);
 
 // ---------------------------------------------------------------------------------------------
 // The device-control block.
@@ -183,22 +185,22 @@ using LPDCB = DCB*;
 static_assert(sizeof(DCB) == 28, "the block keeps its platform size");
 
 // The block last applied (or, before any SetCommState, the line's state at open).
-BOOL GetCommState(HANDLE file, DCB* dcb);
+ZCOMM_API BOOL GetCommState(HANDLE file, DCB* dcb);
 // Applies the block; a value the line cannot carry fails with ERROR_INVALID_PARAMETER and
 // changes nothing (see platform/comm_line.h for the verdict on every field).
-BOOL SetCommState(HANDLE file, const DCB* dcb);
+ZCOMM_API BOOL SetCommState(HANDLE file, const DCB* dcb);
 
 // ---------------------------------------------------------------------------------------------
 // The device map.
 namespace zendrik::comm {
 
 // 1..4 for "COM1".."COM4" (also "\\.\COM1"; case does not matter), 0 for any other name.
-int comPortNumber(std::string_view name);
+ZCOMM_API int comPortNumber(std::string_view name);
 
 // The device that port `number` (1..4) opens: the value of COMn in section [Ports] of
 // ports.ini in the configuration folder, else /dev/ttyS0../dev/ttyS3. A value may also name
 // a network serial port (see NetworkPort).
-std::string portDevicePath(int number);
+ZCOMM_API std::string portDevicePath(int number);
 
 // A serial port on another machine, as ser2net serves one: "rfc2217://HOST:PORT" (Telnet with
 // the COM-PORT-OPTION, which carries line settings, DTR/RTS and purges) or "socket://HOST:PORT"
@@ -218,33 +220,33 @@ struct NetworkPort {
 // The network port a map value names, or nullopt when it names none (a device path, or a
 // malformed value: a missing or out-of-range port, user info, a path after the port, a query
 // other than one "timeout=SECONDS" of 1..3600).
-std::optional<NetworkPort> parseNetworkPort(std::string_view value);
+ZCOMM_API std::optional<NetworkPort> parseNetworkPort(std::string_view value);
 
 // For this process only, port `number` (1..4) opens `device` (an absolute path or a network
 // port value) instead of what the map says; nullopt gives the map back. The map file is not
 // touched. A monitor that follows a replugged adapter by its stable /dev/serial/by-id name, or
 // opens a device named on its command line, needs this. A refused open of such a device says
 // nothing of the map in its detail. Otherwise false with ERROR_INVALID_PARAMETER.
-bool overridePortDevice(int number, std::optional<std::string> device);
+ZCOMM_API bool overridePortDevice(int number, std::optional<std::string> device);
 
 // The entry of port `number` (1..4) in ports.ini; nullopt when it has none (an empty entry
 // maps nothing) or the file cannot be read.
-std::optional<std::string> portMapEntry(int number);
+ZCOMM_API std::optional<std::string> portMapEntry(int number);
 
 // What the server of an open RFC 2217 port told about itself (its signature, possibly empty);
 // nullopt for a handle that is no RFC 2217 port.
-std::optional<std::string> networkPortSignature(HANDLE handle);
+ZCOMM_API std::optional<std::string> networkPortSignature(HANDLE handle);
 
 // Sets the entry of port `number` to `device` (an absolute path or a network port value), or
 // removes it (nullopt), in one locked update of the atomic store; every other line stays as it
 // was. A number outside 1..4, a relative path, a malformed network value or a value the store
 // cannot hold fails with ERROR_INVALID_PARAMETER.
-bool setPortMapEntry(int number, std::optional<std::string_view> device);
+ZCOMM_API bool setPortMapEntry(int number, std::optional<std::string_view> device);
 
 // As setPortMapEntry, but only while the entry still reads as `expected` (nullopt: no entry),
 // so a program can take back its own mapping without undoing another's; otherwise nothing is
 // written and the call fails with ERROR_INVALID_DATA.
-bool replacePortMapEntry(int number, std::optional<std::string_view> expected,
+ZCOMM_API bool replacePortMapEntry(int number, std::optional<std::string_view> expected,
                          std::optional<std::string_view> device);
 
 // The serial devices of this machine as `zendrik-ports list` shows them: the device nodes, the
@@ -263,10 +265,10 @@ struct UsbDetails {
 
 // Reads the details of tty node `node` ("ttyUSB0") below a sysfs root ("/sys", or a folder
 // shaped like it); nullopt when it is no USB device. Pure: reads files below `sysRoot` only.
-std::optional<UsbDetails> usbDetails(const std::string& sysRoot, const std::string& node);
+ZCOMM_API std::optional<UsbDetails> usbDetails(const std::string& sysRoot, const std::string& node);
 
 // "USB VID:PID=0403:6001 SER=A50285BI LOCATION=1-1", as port listings of serial APIs write it.
-std::string usbHardwareId(const UsbDetails& usb);
+ZCOMM_API std::string usbHardwareId(const UsbDetails& usb);
 
 struct SerialDevice {
     enum class State {
@@ -284,14 +286,14 @@ struct SerialDevice {
 };
 
 // "present", "no-uart", "not-a-device", "missing", "network".
-const char* stateName(SerialDevice::State state);
+ZCOMM_API const char* stateName(SerialDevice::State state);
 
 // "ttyS2" before "ttyS10": names compare by their runs of digits as numbers.
-bool naturalLess(const std::string& a, const std::string& b);
+ZCOMM_API bool naturalLess(const std::string& a, const std::string& b);
 
 // Scans /dev (ttyS*, ttyUSB*, ttyACM*), /dev/serial/by-id and the port map; links followed,
 // sorted by path, naturally.
-std::vector<SerialDevice> serialInventory();
+ZCOMM_API std::vector<SerialDevice> serialInventory();
 
 }  // namespace zendrik::comm
 
@@ -299,11 +301,11 @@ std::vector<SerialDevice> serialInventory();
 // characters and a NUL); each returns the text's full length, so a host can retry larger.
 extern "C" {
 // The entry of COMn in ports.ini, "" when it has none.
-DWORD zendrik_port_map_entry(int number, LPSTR buffer, DWORD size);
+ZCOMM_API DWORD zendrik_port_map_entry(int number, LPSTR buffer, DWORD size);
 // The device COMn opens (the entry, else /dev/ttyS<n-1>).
-DWORD zendrik_port_device_path(int number, LPSTR buffer, DWORD size);
+ZCOMM_API DWORD zendrik_port_device_path(int number, LPSTR buffer, DWORD size);
 // setPortMapEntry; a null device removes the entry.
-BOOL zendrik_set_port_map_entry(int number, LPCSTR device);
+ZCOMM_API BOOL zendrik_set_port_map_entry(int number, LPCSTR device);
 // One line per device: path TAB state TAB ports (space separated) TAB by-id names LF.
-DWORD zendrik_serial_inventory(LPSTR buffer, DWORD size);
+ZCOMM_API DWORD zendrik_serial_inventory(LPSTR buffer, DWORD size);
 }

@@ -3,6 +3,8 @@
 // the fake device (which records it). No device or store is needed to run it.
 #pragma once
 
+#include "platform/comm/export.h"
+
 #include "platform/comm.h"
 
 #include <cstdint>
@@ -47,13 +49,13 @@ struct LineConfig {
 //   fParity      no INPCK: Linux would turn bytes with parity or framing errors into NUL
 //   fBinary, fTXContinueOnXoff, fDsrSensitivity, fErrorChar, fNull, fAbortOnError, ErrorChar,
 //   EofChar, EvtChar, XonLim, XoffLim: kept in the block, no effect on the line
-std::optional<LineConfig> lineFromDcb(const DCB& dcb);
+ZCOMM_API std::optional<LineConfig> lineFromDcb(const DCB& dcb);
 
 // Writes the fields that a line configuration determines into `dcb`, leaving the others.
-void storeLineInDcb(const LineConfig& line, DCB& dcb);
+ZCOMM_API void storeLineInDcb(const LineConfig& line, DCB& dcb);
 
 // Whether a rate that a driver or server holds is the one asked for: within 3 %, a UART's
 // tolerance. A rate rounded further was not really accepted.
-bool rateAccepted(DWORD asked, DWORD held);
+ZCOMM_API bool rateAccepted(DWORD asked, DWORD held);
 
 }  // namespace zendrik::comm

@@ -11,6 +11,8 @@
 // dialog), never another dialog's loop that runs on the same thread.
 #pragma once
 
+#include "platform/window/export.h"
+
 #include "platform/dialog_template.h"
 #include "platform/window.h"
 
@@ -112,46 +114,46 @@ constexpr WORD LBN_DBLCLK = 2;
 // ---------------------------------------------------------------------------------------------
 // Dialogs. `instance` is accepted for the platform's signature and not used: templates come by
 // pointer, the caller picks the module and the language.
-HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND parent, DLGPROC proc,
+ZWINDOW_API HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND parent, DLGPROC proc,
                                 LPARAM initParam);
-INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND parent, DLGPROC proc,
+ZWINDOW_API INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialog, HWND parent, DLGPROC proc,
                                 LPARAM initParam);
 // Ends the dialog: a modal loop returns `result` once the current message is handled; a
 // modeless dialog is hidden and keeps its window.
-BOOL EndDialog(HWND dialog, INT_PTR result);
-LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZWINDOW_API BOOL EndDialog(HWND dialog, INT_PTR result);
+ZWINDOW_API LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Handles the dialog keys for `dialog` and dispatches every other message meant for it or one
 // of its controls. FALSE when the message is not for the dialog (the caller dispatches it).
-BOOL IsDialogMessageA(HWND dialog, MSG* msg);
+ZWINDOW_API BOOL IsDialogMessageA(HWND dialog, MSG* msg);
 
-BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
-UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
-BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
-UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
-LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);
-UINT IsDlgButtonChecked(HWND dialog, int id);
+ZWINDOW_API BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+ZWINDOW_API UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
+ZWINDOW_API BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+ZWINDOW_API UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+ZWINDOW_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+ZWINDOW_API BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+ZWINDOW_API UINT IsDlgButtonChecked(HWND dialog, int id);
 // Checks `check` and clears the other buttons with ids first..last.
-BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
-HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+ZWINDOW_API BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+ZWINDOW_API HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+ZWINDOW_API HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 // Dialog units of `dialog`'s font to pixels, in place.
-BOOL MapDialogRect(HWND dialog, RECT* rect);
+ZWINDOW_API BOOL MapDialogRect(HWND dialog, RECT* rect);
 // The base units of the dialog font: LOWORD horizontal, HIWORD vertical.
-LONG GetDialogBaseUnits();
+ZWINDOW_API LONG GetDialogBaseUnits();
 
 // A small modal box with an icon, the text and its buttons (MB_OK, MB_OKCANCEL, MB_YESNO);
 // the result is the id of the button pressed, IDCANCEL for Escape and the close box, and 0
 // when there is no desktop.
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+ZWINDOW_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace zendrik::window {
 
 // Registers the dialog class ("#32770") and the standard controls ("BUTTON", "STATIC", "EDIT",
 // "LISTBOX") as system classes; the dialog functions call it themselves.
-void registerStandardControls();
+ZWINDOW_API void registerStandardControls();
 
 // Base units of the dialog font that templates name (every name maps to the one stand-in).
-BaseUnits dialogFontBaseUnits();
+ZWINDOW_API BaseUnits dialogFontBaseUnits();
 
 }  // namespace zendrik::window

@@ -4,6 +4,8 @@
 // manager a pointer to the one it picked.
 #pragma once
 
+#include "platform/window/export.h"
+
 #include "platform/wintypes.h"
 
 #include <cstddef>
@@ -94,8 +96,8 @@ namespace zendrik::window {
 
 // The language the user reads, from LC_ALL, then LC_MESSAGES, then LANG (the first that is
 // set and not empty decides, as in POSIX): German for "de" and "de_*", otherwise English.
-LANGID userLanguageFromLocale(std::string_view lcAll, std::string_view lcMessages, std::string_view lang);
-LANGID userLanguage();  // from this process's environment
+ZWINDOW_API LANGID userLanguageFromLocale(std::string_view lcAll, std::string_view lcMessages, std::string_view lang);
+ZWINDOW_API LANGID userLanguage();  // from this process's environment
 
 // Dialog base units: the dialog font's average letter width (from the extent of the 52 Latin
 // letters, rounded) and its height, as the platform derives them.
@@ -103,10 +105,10 @@ struct BaseUnits {
     int cx;
     int cy;
 };
-BaseUnits baseUnitsFromLetterExtent(int extentOf52Letters, int fontHeight);
+ZWINDOW_API BaseUnits baseUnitsFromLetterExtent(int extentOf52Letters, int fontHeight);
 
 // Rounds a*b/c to the nearest integer, halves away from zero (the platform's MulDiv).
-int mulDiv(int a, int b, int c);
+ZWINDOW_API int mulDiv(int a, int b, int c);
 
 struct PixelRect {
     int x;
@@ -116,7 +118,7 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-PixelRect dialogUnitsToPixels(int x, int y, int cx, int cy, BaseUnits units);
+ZWINDOW_API PixelRect dialogUnitsToPixels(int x, int y, int cx, int cy, BaseUnits units);
 
 // A template laid out in pixels: the client area's size at the template's position, and each
 // control's rectangle in client coordinates, in template order.
@@ -124,10 +126,10 @@ struct DialogLayout {
     PixelRect client;
     std::vector<PixelRect> controls;
 };
-DialogLayout layOutDialog(const DLGTEMPLATE& dialog, BaseUnits units);
+ZWINDOW_API DialogLayout layOutDialog(const DLGTEMPLATE& dialog, BaseUnits units);
 
 // The top-left corner at which a window of `windowWidth` x `windowHeight` stands centred in
 // an area of `areaWidth` x `areaHeight`, never above or left of the area.
-PixelRect centreIn(int windowWidth, int windowHeight, int areaWidth, int areaHeight);
+ZWINDOW_API PixelRect centreIn(int windowWidth, int windowHeight, int areaWidth, int areaHeight);
 
 }  // namespace zendrik::window

@@ -3,11 +3,13 @@
 // none). Without a desktop a top-level window cannot be created.
 #pragma once
 
+#include "platform/window/export.h"
+
 namespace zendrik::window {
 
 enum class DesktopKind { None, Headless, X11 };
 // The kind of desktop of this process; chosen on first use and kept.
-DesktopKind desktopKind();
+ZWINDOW_API DesktopKind desktopKind();
 
 // The mouse buttons that a desktop reports.
 enum class MouseButton { Left, Right, Middle };

@@ -2,6 +2,8 @@
 // colours, 3-D edges, text through FreeType, icons.
 #pragma once
 
+#include "platform/window/export.h"
+
 #include "platform/window/types.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -105,8 +107,8 @@ constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
 constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
 constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
-DWORD GetSysColor(int index);
-HBRUSH GetSysColorBrush(int index);
+ZWINDOW_API DWORD GetSysColor(int index);
+ZWINDOW_API HBRUSH GetSysColorBrush(int index);
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
@@ -126,82 +128,82 @@ constexpr int SYSTEM_FONT = 13;
 constexpr int DEVICE_DEFAULT_FONT = 14;
 constexpr int SYSTEM_FIXED_FONT = 16;
 constexpr int DEFAULT_GUI_FONT = 17;
-HGDIOBJ GetStockObject(int index);
+ZWINDOW_API HGDIOBJ GetStockObject(int index);
 
 constexpr int PS_SOLID = 0;
 constexpr int PS_DASH = 1;
 constexpr int PS_DOT = 2;
 constexpr int PS_NULL = 5;
-HBRUSH CreateSolidBrush(COLORREF colour);
-HPEN CreatePen(int style, int width, COLORREF colour);
-HFONT CreateFontIndirectA(const LOGFONTA* font);
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+ZWINDOW_API HBRUSH CreateSolidBrush(COLORREF colour);
+ZWINDOW_API HPEN CreatePen(int style, int width, COLORREF colour);
+ZWINDOW_API HFONT CreateFontIndirectA(const LOGFONTA* font);
+ZWINDOW_API HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
 // A 32-bit top-down bitmap (bits per pixel 32 only; other depths fail).
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-BOOL DeleteObject(HGDIOBJ object);
-int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+ZWINDOW_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+ZWINDOW_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+ZWINDOW_API BOOL DeleteObject(HGDIOBJ object);
+ZWINDOW_API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+ZWINDOW_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
 // Device contexts. A window's DC draws into its top-level window's surface, clipped to the
 // window (client area, or the whole window for GetWindowDC).
-HDC GetDC(HWND hwnd);
-HDC GetWindowDC(HWND hwnd);
-int ReleaseDC(HWND hwnd, HDC dc);
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
-HDC CreateCompatibleDC(HDC dc);
-BOOL DeleteDC(HDC dc);
-HWND WindowFromDC(HDC dc);
-int GetDeviceCaps(HDC dc, int index);
-int SaveDC(HDC dc);
-BOOL RestoreDC(HDC dc, int saved);
+ZWINDOW_API HDC GetDC(HWND hwnd);
+ZWINDOW_API HDC GetWindowDC(HWND hwnd);
+ZWINDOW_API int ReleaseDC(HWND hwnd, HDC dc);
+ZWINDOW_API HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+ZWINDOW_API BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+ZWINDOW_API HDC CreateCompatibleDC(HDC dc);
+ZWINDOW_API BOOL DeleteDC(HDC dc);
+ZWINDOW_API HWND WindowFromDC(HDC dc);
+ZWINDOW_API int GetDeviceCaps(HDC dc, int index);
+ZWINDOW_API int SaveDC(HDC dc);
+ZWINDOW_API BOOL RestoreDC(HDC dc, int saved);
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
-COLORREF SetBkColor(HDC dc, COLORREF colour);
-COLORREF GetBkColor(HDC dc);
-COLORREF SetTextColor(HDC dc, COLORREF colour);
-COLORREF GetTextColor(HDC dc);
-int SetBkMode(HDC dc, int mode);
-int GetBkMode(HDC dc);
-BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
-BOOL GetViewportOrgEx(HDC dc, POINT* origin);
+ZWINDOW_API COLORREF SetBkColor(HDC dc, COLORREF colour);
+ZWINDOW_API COLORREF GetBkColor(HDC dc);
+ZWINDOW_API COLORREF SetTextColor(HDC dc, COLORREF colour);
+ZWINDOW_API COLORREF GetTextColor(HDC dc);
+ZWINDOW_API int SetBkMode(HDC dc, int mode);
+ZWINDOW_API int GetBkMode(HDC dc);
+ZWINDOW_API BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
+ZWINDOW_API BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
-int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
-int GetClipBox(HDC dc, RECT* rect);
+ZWINDOW_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+ZWINDOW_API int GetClipBox(HDC dc, RECT* rect);
 
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
-COLORREF GetPixel(HDC dc, int x, int y);
-BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
-BOOL LineTo(HDC dc, int x, int y);
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
-BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
-BOOL Polyline(HDC dc, const POINT* points, int count);
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
-int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
-BOOL InvertRect(HDC dc, const RECT* rect);
-BOOL DrawFocusRect(HDC dc, const RECT* rect);
-BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+ZWINDOW_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+ZWINDOW_API COLORREF GetPixel(HDC dc, int x, int y);
+ZWINDOW_API BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
+ZWINDOW_API BOOL LineTo(HDC dc, int x, int y);
+ZWINDOW_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+ZWINDOW_API BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+ZWINDOW_API BOOL Polyline(HDC dc, const POINT* points, int count);
+ZWINDOW_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+ZWINDOW_API int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+ZWINDOW_API BOOL InvertRect(HDC dc, const RECT* rect);
+ZWINDOW_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
+ZWINDOW_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr DWORD PATCOPY = 0x00F00021;
 constexpr DWORD DSTINVERT = 0x00550009;
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
-BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
-BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+ZWINDOW_API BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
+ZWINDOW_API BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, DWORD rop);
 // How StretchBlt resizes: COLORONCOLOR repeats or drops pixels; HALFTONE averages the area each
 // new pixel covers (pictures stay clean at any scale). Returns the previous mode, 0 on error.
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
-int SetStretchBltMode(HDC dc, int mode);
-int GetStretchBltMode(HDC dc);
+ZWINDOW_API int SetStretchBltMode(HDC dc, int mode);
+ZWINDOW_API int GetStretchBltMode(HDC dc);
 
 // 3-D edges.
 constexpr UINT BDR_RAISEDOUTER = 0x0001;
@@ -222,7 +224,7 @@ constexpr UINT BF_SOFT = 0x1000;
 constexpr UINT BF_ADJUST = 0x2000;
 constexpr UINT BF_FLAT = 0x4000;
 constexpr UINT BF_MONO = 0x8000;
-BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+ZWINDOW_API BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 
 // Text. Strings are ANSI (Windows-1252).
 constexpr UINT ETO_OPAQUE = 0x0002;
@@ -241,19 +243,19 @@ constexpr UINT DT_CALCRECT = 0x00000400;
 constexpr UINT DT_NOPREFIX = 0x00000800;
 constexpr UINT DT_END_ELLIPSIS = 0x00008000;
 constexpr UINT DT_HIDEPREFIX = 0x00100000;
-BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx);
-int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
-BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
-BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
+ZWINDOW_API BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+ZWINDOW_API BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx);
+ZWINDOW_API int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
+ZWINDOW_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
+ZWINDOW_API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 constexpr UINT TA_LEFT = 0;
 constexpr UINT TA_TOP = 0;
 constexpr UINT TA_RIGHT = 2;
 constexpr UINT TA_CENTER = 6;
 constexpr UINT TA_BOTTOM = 8;
 constexpr UINT TA_BASELINE = 24;
-UINT SetTextAlign(HDC dc, UINT align);
-UINT GetTextAlign(HDC dc);
+ZWINDOW_API UINT SetTextAlign(HDC dc, UINT align);
+ZWINDOW_API UINT GetTextAlign(HDC dc);
 
 // Icons. CreateIconFromResourceEx takes this platform's resource form of an icon, a PNG
 // picture (its alpha channel is the mask); LoadIconA(nullptr, IDI_*) gives stock icons.
@@ -265,15 +267,15 @@ inline LPCSTR const IDI_QUESTION = MAKEINTRESOURCEA(32514);
 inline LPCSTR const IDI_WARNING = MAKEINTRESOURCEA(32515);
 inline LPCSTR const IDI_INFORMATION = MAKEINTRESOURCEA(32516);
 inline LPCSTR const IDC_ARROW = MAKEINTRESOURCEA(32512);
-HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD version, int width, int height, UINT flags);
-HICON LoadIconA(HINSTANCE instance, LPCSTR name);
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
-HCURSOR SetCursor(HCURSOR cursor);
-BOOL DestroyIcon(HICON icon);
-BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+ZWINDOW_API HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL icon, DWORD version, int width, int height, UINT flags);
+ZWINDOW_API HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+ZWINDOW_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+ZWINDOW_API HCURSOR SetCursor(HCURSOR cursor);
+ZWINDOW_API BOOL DestroyIcon(HICON icon);
+ZWINDOW_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 constexpr UINT DI_NORMAL = 0x0003;
-BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
+ZWINDOW_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
 
 // Beeps are silent here: the headless desktop has no sound and X11's bell is not worth a
 // round trip.
-BOOL MessageBeep(UINT type);
+ZWINDOW_API BOOL MessageBeep(UINT type);

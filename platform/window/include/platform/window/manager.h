@@ -7,6 +7,8 @@
 // threads are sent or posted to it).
 #pragma once
 
+#include "platform/window/export.h"
+
 #include "platform/window/messages.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -53,15 +55,15 @@ using LPMSG = MSG*;
 // Classes are looked up by name (ASCII case folding) and module: a class of the caller's
 // module first, then a CS_GLOBALCLASS or system class of that name. A class name may be an
 // atom (MAKEINTATOM of RegisterClassA's result).
-ATOM RegisterClassA(const WNDCLASSA* wndClass);
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
-BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* wndClass);
-int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
+ZWINDOW_API ATOM RegisterClassA(const WNDCLASSA* wndClass);
+ZWINDOW_API BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+ZWINDOW_API BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* wndClass);
+ZWINDOW_API int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
 
 // A top-level window (no WS_CHILD) needs a desktop: without one creation fails with
 // ERROR_DEVICE_NOT_CONNECTED and nothing is printed. HWND_MESSAGE as parent makes a
 // message-only window that needs none.
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+ZWINDOW_API HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                           int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
@@ -70,23 +72,23 @@ inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int 
 }
 // Only the owner thread may destroy a window (ERROR_ACCESS_DENIED otherwise, nothing changes).
 // WM_DESTROY goes to the window, then to its children; WM_NCDESTROY to the children first.
-BOOL DestroyWindow(HWND hwnd);
-BOOL IsWindow(HWND hwnd);
-BOOL IsChild(HWND parent, HWND hwnd);
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
-DWORD GetCurrentThreadId();
-HWND GetParent(HWND hwnd);
-HWND SetParent(HWND child, HWND newParent);
-HWND GetWindow(HWND hwnd, UINT command);
-HWND GetAncestor(HWND hwnd, UINT flags);
-HWND GetTopWindow(HWND hwnd);
-HWND GetDesktopWindow();
-HWND GetDlgItem(HWND dialog, int id);
-int GetDlgCtrlID(HWND hwnd);
-HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+ZWINDOW_API BOOL DestroyWindow(HWND hwnd);
+ZWINDOW_API BOOL IsWindow(HWND hwnd);
+ZWINDOW_API BOOL IsChild(HWND parent, HWND hwnd);
+ZWINDOW_API DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
+ZWINDOW_API DWORD GetCurrentThreadId();
+ZWINDOW_API HWND GetParent(HWND hwnd);
+ZWINDOW_API HWND SetParent(HWND child, HWND newParent);
+ZWINDOW_API HWND GetWindow(HWND hwnd, UINT command);
+ZWINDOW_API HWND GetAncestor(HWND hwnd, UINT flags);
+ZWINDOW_API HWND GetTopWindow(HWND hwnd);
+ZWINDOW_API HWND GetDesktopWindow();
+ZWINDOW_API HWND GetDlgItem(HWND dialog, int id);
+ZWINDOW_API int GetDlgCtrlID(HWND hwnd);
+ZWINDOW_API HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
-BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param);
+ZWINDOW_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
+ZWINDOW_API BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param);
 
 // Creation hooks of the calling thread: only WH_CBT with HCBT_CREATEWND is served. The hook
 // runs after the window exists and before WM_NCCREATE (a class library attaches its window
@@ -100,81 +102,81 @@ struct CBT_CREATEWNDA {
     CREATESTRUCTA* lpcs;
     HWND hwndInsertAfter;
 };
-HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
-BOOL UnhookWindowsHookEx(HHOOK hook);
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+ZWINDOW_API HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+ZWINDOW_API BOOL UnhookWindowsHookEx(HHOOK hook);
+ZWINDOW_API LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
-LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
-LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
-LONG GetWindowLongA(HWND hwnd, int index);
-LONG SetWindowLongA(HWND hwnd, int index, LONG value);
-LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+ZWINDOW_API LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
+ZWINDOW_API LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
+ZWINDOW_API LONG GetWindowLongA(HWND hwnd, int index);
+ZWINDOW_API LONG SetWindowLongA(HWND hwnd, int index, LONG value);
+ZWINDOW_API LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+ZWINDOW_API LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Text goes through WM_SETTEXT / WM_GETTEXT, so a window procedure can take it over.
-BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
-int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
-int GetWindowTextLengthA(HWND hwnd);
+ZWINDOW_API BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
+ZWINDOW_API int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
+ZWINDOW_API int GetWindowTextLengthA(HWND hwnd);
 
-BOOL ShowWindow(HWND hwnd, int command);
-BOOL IsWindowVisible(HWND hwnd);
-BOOL EnableWindow(HWND hwnd, BOOL enable);
-BOOL IsWindowEnabled(HWND hwnd);
+ZWINDOW_API BOOL ShowWindow(HWND hwnd, int command);
+ZWINDOW_API BOOL IsWindowVisible(HWND hwnd);
+ZWINDOW_API BOOL EnableWindow(HWND hwnd, BOOL enable);
+ZWINDOW_API BOOL IsWindowEnabled(HWND hwnd);
 // Minimising is not offered: a window is iconic only while its style carries WS_MINIMIZE.
-BOOL IsIconic(HWND hwnd);
-HWND SetFocus(HWND hwnd);
-HWND GetFocus();
-HWND SetActiveWindow(HWND hwnd);
-HWND GetActiveWindow();
-BOOL SetForegroundWindow(HWND hwnd);
-HWND GetForegroundWindow();
-HWND SetCapture(HWND hwnd);
-HWND GetCapture();
-BOOL ReleaseCapture();
-SHORT GetKeyState(int virtualKey);
-BOOL GetCursorPos(POINT* point);
+ZWINDOW_API BOOL IsIconic(HWND hwnd);
+ZWINDOW_API HWND SetFocus(HWND hwnd);
+ZWINDOW_API HWND GetFocus();
+ZWINDOW_API HWND SetActiveWindow(HWND hwnd);
+ZWINDOW_API HWND GetActiveWindow();
+ZWINDOW_API BOOL SetForegroundWindow(HWND hwnd);
+ZWINDOW_API HWND GetForegroundWindow();
+ZWINDOW_API HWND SetCapture(HWND hwnd);
+ZWINDOW_API HWND GetCapture();
+ZWINDOW_API BOOL ReleaseCapture();
+ZWINDOW_API SHORT GetKeyState(int virtualKey);
+ZWINDOW_API BOOL GetCursorPos(POINT* point);
 
-BOOL GetClientRect(HWND hwnd, RECT* rect);
-BOOL GetWindowRect(HWND hwnd, RECT* rect);
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-BOOL ClientToScreen(HWND hwnd, POINT* point);
-BOOL ScreenToClient(HWND hwnd, POINT* point);
-int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
-HWND WindowFromPoint(POINT point);
-HWND ChildWindowFromPoint(HWND parent, POINT point);
+ZWINDOW_API BOOL GetClientRect(HWND hwnd, RECT* rect);
+ZWINDOW_API BOOL GetWindowRect(HWND hwnd, RECT* rect);
+ZWINDOW_API BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+ZWINDOW_API BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+ZWINDOW_API BOOL ClientToScreen(HWND hwnd, POINT* point);
+ZWINDOW_API BOOL ScreenToClient(HWND hwnd, POINT* point);
+ZWINDOW_API int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+ZWINDOW_API BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
+ZWINDOW_API HWND WindowFromPoint(POINT point);
+ZWINDOW_API HWND ChildWindowFromPoint(HWND parent, POINT point);
 
 // ---------------------------------------------------------------------------------------------
 // Messages and queues. Each thread gets its queue when it first uses one of these functions
 // or creates a window.
-LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int exitCode);
-BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
-BOOL TranslateMessage(const MSG* msg);
-LRESULT DispatchMessageA(const MSG* msg);
-BOOL WaitMessage();
-DWORD GetQueueStatus(UINT flags);
-BOOL InSendMessage();
-LONG GetMessageTime();
-DWORD GetMessagePos();
+ZWINDOW_API LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+ZWINDOW_API BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+ZWINDOW_API BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+ZWINDOW_API void PostQuitMessage(int exitCode);
+ZWINDOW_API BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+ZWINDOW_API BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+ZWINDOW_API BOOL TranslateMessage(const MSG* msg);
+ZWINDOW_API LRESULT DispatchMessageA(const MSG* msg);
+ZWINDOW_API BOOL WaitMessage();
+ZWINDOW_API DWORD GetQueueStatus(UINT flags);
+ZWINDOW_API BOOL InSendMessage();
+ZWINDOW_API LONG GetMessageTime();
+ZWINDOW_API DWORD GetMessagePos();
 // Waits for one of the events (base's events) or for input of the kinds in `wakeMask`;
 // WAIT_OBJECT_0 + count when a message arrived. Messages sent from other threads are served
 // while it waits.
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
+ZWINDOW_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
+ZWINDOW_API DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD flags);
 
 // One process-wide table: one name, one id in 0xC000..0xFFFF; names match without regard to
 // case. 0 with ERROR_INVALID_PARAMETER for a null or empty name.
-UINT RegisterWindowMessageA(LPCSTR name);
+ZWINDOW_API UINT RegisterWindowMessageA(LPCSTR name);
 
 // Timers (WM_TIMER is made when nothing else is pending, like WM_PAINT).
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
-BOOL KillTimer(HWND hwnd, UINT_PTR id);
+ZWINDOW_API UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+ZWINDOW_API BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // ---------------------------------------------------------------------------------------------
 // Painting state. Invalidations of one window fold into one update rectangle and one WM_PAINT.
@@ -190,23 +192,23 @@ constexpr UINT RDW_UPDATENOW = 0x0100;
 constexpr UINT RDW_ERASENOW = 0x0200;
 constexpr UINT RDW_FRAME = 0x0400;
 constexpr UINT RDW_NOFRAME = 0x0800;
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL ValidateRect(HWND hwnd, const RECT* rect);
-BOOL UpdateWindow(HWND hwnd);
-BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
+ZWINDOW_API BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+ZWINDOW_API BOOL ValidateRect(HWND hwnd, const RECT* rect);
+ZWINDOW_API BOOL UpdateWindow(HWND hwnd);
+ZWINDOW_API BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+ZWINDOW_API BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 
 // ---------------------------------------------------------------------------------------------
 // Window scroll bars (SB_HORZ, SB_VERT). Page and position are clamped as the platform does:
 // page to 0..max-min+1, position to min..max-max(page-1,0). A bar is shown while its range
 // can scroll and hidden otherwise (disabled instead with SIF_DISABLENOSCROLL).
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
-BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
-int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw);
-int GetScrollPos(HWND hwnd, int bar);
-BOOL SetScrollRange(HWND hwnd, int bar, int minimum, int maximum, BOOL redraw);
-BOOL GetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum);
-BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+ZWINDOW_API int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+ZWINDOW_API BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+ZWINDOW_API int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw);
+ZWINDOW_API int GetScrollPos(HWND hwnd, int bar);
+ZWINDOW_API BOOL SetScrollRange(HWND hwnd, int bar, int minimum, int maximum, BOOL redraw);
+ZWINDOW_API BOOL GetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum);
+ZWINDOW_API BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 constexpr UINT ESB_ENABLE_BOTH = 0;
 constexpr UINT ESB_DISABLE_BOTH = 3;
-BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+ZWINDOW_API BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);

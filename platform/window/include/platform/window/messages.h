@@ -2,6 +2,8 @@
 // procedures and the window manager exchange; system metrics.
 #pragma once
 
+#include "platform/window/export.h"
+
 #include "platform/window/types.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -399,4 +401,4 @@ constexpr int SM_CXFIXEDFRAME = SM_CXDLGFRAME;
 constexpr int SM_CYFIXEDFRAME = SM_CYDLGFRAME;
 constexpr int SM_CXSIZEFRAME = SM_CXFRAME;
 constexpr int SM_CYSIZEFRAME = SM_CYFRAME;
-int GetSystemMetrics(int index);
+ZWINDOW_API int GetSystemMetrics(int index);

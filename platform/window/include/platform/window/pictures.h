@@ -2,6 +2,8 @@
 // bitmaps and icons on this platform.
 #pragma once
 
+#include "platform/window/export.h"
+
 #include "platform/window/types.h"
 
 #include <cstddef>
@@ -26,14 +28,14 @@ inline COLORREF colourAt(const Picture& picture, int x, int y)
 }
 
 // PNG files (libpng). false with the last error set on failure.
-bool savePng(const Picture& picture, const std::string& path);
-bool loadPng(const std::string& path, Picture& picture);
+ZWINDOW_API bool savePng(const Picture& picture, const std::string& path);
+ZWINDOW_API bool loadPng(const std::string& path, Picture& picture);
 
 // A bitmap from PNG data, the resource form of pictures on this platform (for static
 // controls and memory DCs); null with ERROR_BAD_FORMAT when the data is no PNG.
-HBITMAP createBitmapFromPng(const void* data, std::size_t size);
+ZWINDOW_API HBITMAP createBitmapFromPng(const void* data, std::size_t size);
 // PNG data of 0xAARRGGBB pixels, row after row, alpha kept (the resource form of an icon);
 // empty when the size does not match the pixels or the encoder fails.
-std::vector<unsigned char> encodePng(int width, int height, const std::vector<std::uint32_t>& argb);
+ZWINDOW_API std::vector<unsigned char> encodePng(int width, int height, const std::vector<std::uint32_t>& argb);
 
 }  // namespace zendrik::window

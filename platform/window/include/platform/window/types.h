@@ -2,6 +2,8 @@
 // last-error codes beside base's. Everything else in platform/window builds on these.
 #pragma once
 
+#include "platform/window/export.h"
+
 #include "platform/base.h"
 
 #include <cstdint>
@@ -79,16 +81,16 @@ using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 using LPPOINT = POINT*;
 
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
-BOOL SetRectEmpty(RECT* rect);
-BOOL CopyRect(RECT* destination, const RECT* source);
-BOOL IsRectEmpty(const RECT* rect);
-BOOL EqualRect(const RECT* a, const RECT* b);
-BOOL PtInRect(const RECT* rect, POINT point);
-BOOL OffsetRect(RECT* rect, int dx, int dy);
-BOOL InflateRect(RECT* rect, int dx, int dy);
-BOOL IntersectRect(RECT* destination, const RECT* a, const RECT* b);
-BOOL UnionRect(RECT* destination, const RECT* a, const RECT* b);
+ZWINDOW_API BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
+ZWINDOW_API BOOL SetRectEmpty(RECT* rect);
+ZWINDOW_API BOOL CopyRect(RECT* destination, const RECT* source);
+ZWINDOW_API BOOL IsRectEmpty(const RECT* rect);
+ZWINDOW_API BOOL EqualRect(const RECT* a, const RECT* b);
+ZWINDOW_API BOOL PtInRect(const RECT* rect, POINT point);
+ZWINDOW_API BOOL OffsetRect(RECT* rect, int dx, int dy);
+ZWINDOW_API BOOL InflateRect(RECT* rect, int dx, int dy);
+ZWINDOW_API BOOL IntersectRect(RECT* destination, const RECT* a, const RECT* b);
+ZWINDOW_API BOOL UnionRect(RECT* destination, const RECT* a, const RECT* b);
 
 // ---------------------------------------------------------------------------------------------
 // Last-error codes of the window manager besides base's (Windows numbering). A top-level window
