@@ -148,4 +148,13 @@ bool Device::eventSignal(bool& signalled)
     return true;
 }
 
+bool Device::transferFinished(OVERLAPPED& overlapped)
+{
+    const DWORD lastError = GetLastError();
+    DWORD done = 0;
+    const bool finished = overlappedResult(overlapped, done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
+    SetLastError(lastError);
+    return finished;
+}
+
 }  // namespace zendrik::comm

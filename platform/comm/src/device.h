@@ -60,6 +60,9 @@ protected:
     // and finish the wait when an event came. False when no event wait is under way.
     bool eventWaitSource(int inputFd, WaitSource& source) const;
     bool eventSignal(bool& signalled);
+    // Moves a pending transfer on without waiting; true once it is no longer under way. The
+    // caller's last error is kept: a wait's look must not change it.
+    bool transferFinished(OVERLAPPED& overlapped);
     DWORD mask() const { return m_mask; }
     DWORD inQueueSize() const { return m_inQueue; }
     DWORD outQueueSize() const { return m_outQueue; }

@@ -637,13 +637,8 @@ bool NetworkDevice::checkSignal(SignalUse)
 {
     if (bool signalled = false; eventSignal(signalled))
         return signalled;
-    if (m_pending.overlapped) {
-        const DWORD lastError = GetLastError();
-        DWORD done = 0;
-        const bool finished = overlappedResult(*m_pending.overlapped, done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
-        SetLastError(lastError);
-        return finished;
-    }
+    if (m_pending.overlapped)
+        return transferFinished(*m_pending.overlapped);
     pump();
     return queued() > 0 || m_gone;
 }

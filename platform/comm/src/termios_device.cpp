@@ -397,14 +397,8 @@ bool TermiosDevice::checkSignal(SignalUse)
 {
     if (bool signalled = false; eventSignal(signalled))
         return signalled;
-    if (m_pending.overlapped) {
-        // Moves the write on; it is signalled once it is no longer under way.
-        const DWORD lastError = GetLastError();
-        DWORD done = 0;
-        const bool finished = overlappedResult(*m_pending.overlapped, done, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE;
-        SetLastError(lastError);
-        return finished;
-    }
+    if (m_pending.overlapped)
+        return transferFinished(*m_pending.overlapped);
     int queued = 0;
     return ioctl(m_fd, FIONREAD, &queued) != 0 || queued > 0;
 }
