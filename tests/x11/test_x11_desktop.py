@@ -198,18 +198,24 @@ def child_environment(**extra):
     return env
 
 
+def toolbox_disc(disc):
+    """A disc with one product whose installer appends a line to the returned file."""
+    marks = os.path.join(disc, "marks")
+    os.makedirs(os.path.join(disc, "Toolbox"))
+    with open(os.path.join(disc, "Toolbox", "install.ini"), "w") as ini:
+        ini.write("[Setup]\r\nProgramName=Orvella Toolbox\r\nProgramVersion=3.1\r\n"
+                  "Program=Setup.exe\r\nButton=&Install\r\n")
+    installer = os.path.join(disc, "Toolbox", "Setup.exe")
+    with open(installer, "w") as script:
+        script.write("#!/bin/sh\necho started >> '%s'\n" % marks)
+    os.chmod(installer, 0o755)
+    return marks
+
+
 class Launcher(unittest.TestCase):
     def test_double_click_starts_the_installer_and_escape_ends(self):
         with tempfile.TemporaryDirectory(prefix="zendrik-x11-disc-") as disc:
-            marks = os.path.join(disc, "marks")
-            os.makedirs(os.path.join(disc, "Toolbox"))
-            with open(os.path.join(disc, "Toolbox", "install.ini"), "w") as ini:
-                ini.write("[Setup]\r\nProgramName=Orvella Toolbox\r\nProgramVersion=3.1\r\n"
-                          "Program=Setup.exe\r\nButton=&Install\r\n")
-            installer = os.path.join(disc, "Toolbox", "Setup.exe")
-            with open(installer, "w") as script:
-                script.write("#!/bin/sh\necho started >> '%s'\n" % marks)
-            os.chmod(installer, 0o755)
+            marks = toolbox_disc(disc)
             socket = os.path.join(disc, "inspect.sock")
             setup = subprocess.Popen([os.environ["ZENDRIK_SETUP"]], cwd=disc,
                                      env=child_environment(ZENDRIK_INSPECT=socket))

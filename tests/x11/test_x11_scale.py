@@ -12,7 +12,7 @@ import unittest
 
 import x11_support as xs  # first: starts the 96-dpi server and names it in DISPLAY
 import server_support as support
-from test_x11_desktop import Shown, child_environment, layout
+from test_x11_desktop import Shown, child_environment, layout, toolbox_disc
 
 SETUP_BUTTON, EXIT_BUTTON = 1000, 2
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -99,15 +99,7 @@ class ScaledLauncher(unittest.TestCase):
     def test_list_and_buttons_work_at_150_percent(self):
         server = server_at(144)
         with tempfile.TemporaryDirectory(prefix="zendrik-x11-scaled-disc-") as disc:
-            marks = os.path.join(disc, "marks")
-            os.makedirs(os.path.join(disc, "Toolbox"))
-            with open(os.path.join(disc, "Toolbox", "install.ini"), "w") as ini:
-                ini.write("[Setup]\r\nProgramName=Orvella Toolbox\r\nProgramVersion=3.1\r\n"
-                          "Program=Setup.exe\r\nButton=&Install\r\n")
-            installer = os.path.join(disc, "Toolbox", "Setup.exe")
-            with open(installer, "w") as script:
-                script.write("#!/bin/sh\necho started >> '%s'\n" % marks)
-            os.chmod(installer, 0o755)
+            marks = toolbox_disc(disc)
             socket = os.path.join(disc, "inspect.sock")
             env = child_environment(ZENDRIK_INSPECT=socket, DISPLAY=server.display)
             env.pop("ZENDRIK_SCALE", None)

@@ -195,20 +195,27 @@ static PyObject* refusal(struct Call* call, PyObject* what)
     return NULL;
 }
 
+/* The object, member and flags of call() and invoke(), which share their first four
+ * arguments; 0 with the exception set when they are not what those take. */
+static int call_of(PyObject* const* args, Py_ssize_t nargs, Py_ssize_t wanted, const char* usage, struct Call* call)
+{
+    if (nargs != wanted || !PyTuple_Check(args[3])) {
+        PyErr_SetString(PyExc_TypeError, usage);
+        return 0;
+    }
+    call->object = object_of(args[0]);
+    if (!call->object)
+        return 0;
+    call->member = (DISPID)PyLong_AsLong(args[1]);
+    call->flags = (WORD)PyLong_AsLong(args[2]);
+    return !PyErr_Occurred();
+}
+
 /* call(pointer, member, flags, args, what): the member's result, or AutomationError. */
 static PyObject* native_call(PyObject* module, PyObject* const* args, Py_ssize_t nargs)
 {
-    if (nargs != 5 || !PyTuple_Check(args[3])) {
-        PyErr_SetString(PyExc_TypeError, "call(pointer, member, flags, args, what)");
-        return NULL;
-    }
     struct Call call = {0};
-    call.object = object_of(args[0]);
-    if (!call.object)
-        return NULL;
-    call.member = (DISPID)PyLong_AsLong(args[1]);
-    call.flags = (WORD)PyLong_AsLong(args[2]);
-    if (PyErr_Occurred())
+    if (!call_of(args, nargs, 5, "call(pointer, member, flags, args, what)", &call))
         return NULL;
     if (run(&call, args[3], args[4], 1) < 0)
         return NULL;
@@ -221,17 +228,10 @@ static PyObject* native_call(PyObject* module, PyObject* const* args, Py_ssize_t
  * for tools and tests that look at what the object answers. */
 static PyObject* native_invoke(PyObject* module, PyObject* const* args, Py_ssize_t nargs)
 {
-    if (nargs != 4 || !PyTuple_Check(args[3])) {
-        PyErr_SetString(PyExc_TypeError, "invoke(pointer, member, flags, args)");
-        return NULL;
-    }
     struct Call call = {0};
-    call.object = object_of(args[0]);
-    if (!call.object)
+    if (!call_of(args, nargs, 4, "invoke(pointer, member, flags, args)", &call))
         return NULL;
-    call.member = (DISPID)PyLong_AsLong(args[1]);
-    call.flags = (WORD)PyLong_AsLong(args[2]);
-    if (PyErr_Occurred() || run(&call, args[3], NULL, 0) < 0)
+    if (run(&call, args[3], NULL, 0) < 0)
         return NULL;
     PyObject* description = exception_text(&call.exception);
     Py_XDECREF(description);
